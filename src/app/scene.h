@@ -1,0 +1,10 @@
+#pragma once
+// The scene: the texture, the colour tables, the depth buffer and the column,
+// reached by the frame loop at five fixed points.
+#include <cstdint>
+
+void createScene();
+void uploadPalette();
+void prepareFrame(std::int64_t t);
+void drawScene(std::int64_t t);
+void destroyScene();

@@ -1,0 +1,33 @@
+#pragma once
+// A presenter puts the stand-in PC's picture in front of a person: in a
+// window, in a terminal, or nowhere (headless). The virtual VGA hands it one
+// picture per display refresh; the keyboard asks it whether a key is waiting.
+#include <cstdint>
+#include <memory>
+
+namespace pc {
+
+inline constexpr int kPictureWidth = 320;
+inline constexpr int kPictureHeight = 200;
+
+// What the monitor shows during one refresh.
+struct Picture {
+    const std::uint8_t* pixels;   // 320 x 200 palette indices, row-major
+    const std::uint8_t* colours;  // 256 x (red, green, blue), 8-bit levels as displayed
+};
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;  // gives back everything it took (window, terminal state)
+    // Called once a refresh. Must return promptly: never holds the caller
+    // longer than one refresh (about 14.3 ms); drops pictures rather than wait.
+    virtual void show(const Picture& picture) = 0;
+    // Whether a key is waiting. Never waits and never takes the key away.
+    virtual bool keyWaiting() = 0;
+};
+
+std::unique_ptr<Presenter> openWindowPresenter();    // null when no real window can be opened
+std::unique_ptr<Presenter> openTerminalPresenter();  // null when standard output is not a terminal
+std::unique_ptr<Presenter> openHeadlessPresenter();
+
+}  // namespace pc
