@@ -200,6 +200,47 @@ TEST_F(TextureLoad, LibpngWarningsArePrintedAndTheLoadGoesOn) {
     EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(spec));
 }
 
+TEST_F(TextureLoad, OwnMessagesComeOutAheadOfLibpngs) {
+    writeFile(name, conformingPrefix(3));
+    std::string both = captureBothStreams([] { Texture texture(name); });
+    EXPECT_EQ(both, std::string("couldn't read") + readError);
+}
+
+// Every way out of libpng, at any point of the file, must come back to the
+// recovery point with the file closed and nothing half-made but the rows.
+TEST_F(TextureLoad, FileCutAnywhereIsAbandonedCleanly) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    for (std::size_t cut = 4; cut < png.size(); cut += 97) {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> part(png.begin(), png.begin() + cut);
+        writeFile(name, part);
+        Load load = loadFile();
+        EXPECT_EQ(load.output.out, "");
+        EXPECT_EQ(load.output.err, readError);
+        EXPECT_EQ(load.descriptorsLeft, 0);
+        EXPECT_EQ(load.texture->palette, nullptr);
+    }
+}
+
+TEST_F(TextureLoad, DamagedBytesNeverLeaveTheFileOpen) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    std::uint32_t state = 2024;
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::uint8_t> damaged = png;
+        state = state * 1103515245u + 12345u;
+        std::size_t at = 4 + (state >> 8) % (damaged.size() - 4);
+        damaged[at] ^= static_cast<std::uint8_t>(1 + (state >> 3) % 255);
+        SCOPED_TRACE(at);
+        writeFile(name, damaged);
+        Load load = loadFile();
+        EXPECT_EQ(load.output.out, "");
+        EXPECT_EQ(load.descriptorsLeft, 0);
+        if (!load.output.err.empty()) {
+            EXPECT_EQ(load.output.err.rfind("libpng ", 0), 0u) << load.output.err;
+        }
+    }
+}
+
 TEST_F(TextureLoad, MissingFileIsReportedAndNothingIsRead) {
     Load load = loadFile("no-such-texture.png");
     EXPECT_EQ(load.output.out, "couldn't read");

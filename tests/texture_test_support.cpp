@@ -144,6 +144,20 @@ Output captureOutput(const std::function<void()>& work) {
     return output;
 }
 
+std::string captureBothStreams(const std::function<void()>& work) {
+    std::string both;
+    Output output = captureOutput([&] {
+        std::fflush(stdout);
+        int savedErr = dup(2);
+        dup2(1, 2);
+        work();
+        std::fflush(stdout);
+        dup2(savedErr, 2);
+        close(savedErr);
+    });
+    return output.out + output.err;
+}
+
 Load loadCaptured(const std::function<Texture*()>& make) {
     Load load;
     int before = openDescriptors();

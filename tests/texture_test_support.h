@@ -50,6 +50,8 @@ struct Output {
 };
 // Runs work with descriptors 1 and 2 sent to files, stdio flushed on both sides.
 Output captureOutput(const std::function<void()>& work);
+// The same with both descriptors sent to one file, as on a terminal.
+std::string captureBothStreams(const std::function<void()>& work);
 
 struct Load {
     std::unique_ptr<Texture> texture;
