@@ -1,6 +1,7 @@
 // What the running demo costs the machine: CPU seconds per wall second over a
 // few seconds of the frame loop paced by the emulated 70 Hz retrace.
-// Target: below 0.02.
+// Target: below 0.02. A presenter is a case of its own: one BENCHMARK_CAPTURE
+// with the function that opens it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -33,7 +34,14 @@ constexpr double kRunSeconds = 3.0;
 void frameLoopCost(benchmark::State& state, std::unique_ptr<pc::Presenter> (*open)()) {
     QuietInput quiet;
     FrameLoopCost cost{};
-    for (auto _ : state) cost = runFrameLoop(open(), kRunSeconds);
+    for (auto _ : state) {
+        auto presenter = open();
+        if (!presenter) {
+            state.SkipWithError("this presenter cannot be opened here");
+            break;
+        }
+        cost = runFrameLoop(std::move(presenter), kRunSeconds);
+    }
     state.counters["cpu_per_wall_s"] = cost.cpuSecondsPerWallSecond;
     state.counters["frames_per_s"] = cost.framesPerSecond;
 }
