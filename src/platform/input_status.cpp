@@ -56,12 +56,24 @@ std::uint8_t readInputStatus() {
     spendTime(kPortReadNanoseconds);
     refreshDisplay();
     std::int64_t now = displayNanoseconds();
-    const std::int64_t wake = inRetrace(now) ? wakeInPulse(now) : nextWake(now);
+    const bool waitingForPulse = !inRetrace(now);
+    const std::int64_t wake = waitingForPulse ? nextWake(now) : wakeInPulse(now);
     const std::int64_t shortest = clockIsVirtual() ? 0 : kShortestSleepNanoseconds;
+    std::int64_t sleptPast = -1;  // the pulse a late wake-up slept through, if any
     if (wake - now > shortest) {
+        const std::int64_t pulse = nextRetraceStart(now);
         sleepUntil(clockAtDisplayTime(wake));
         refreshDisplay();
         now = displayNanoseconds();
+        if (waitingForPulse && now >= retraceEnd(pulse)) sleptPast = pulse;
+    }
+    // A busy host can wake a sleeping read after the whole pulse it was meant
+    // to catch. The program did poll in time; only the stand-in overslept. So
+    // that the host's lateness does not cost the program a frame, the read
+    // reports that pulse, as if it had been made within it.
+    if (sleptPast >= 0) {
+        reportedPulseEnd = clockAtDisplayTime(retraceEnd(sleptPast));
+        return kRetraceBit;
     }
     if (!inRetrace(now)) return 0;
     reportedPulseEnd = clockAtDisplayTime(retraceEnd(now));
