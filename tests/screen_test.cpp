@@ -151,6 +151,20 @@ TEST_F(ScreenTest, TwoFlipsPresentInTwoRetraces) {
     EXPECT_EQ(second, retraceStart(1));
 }
 
+TEST_F(ScreenTest, ALateWakeUpDoesNotCostAFrame) {
+    // Each sleep of the retrace wait wakes 2 ms late, far past the 63.6 us pulse.
+    pc::oversleepVirtualClock(2000000);
+    pc::sleepUntil(pc::clockAtDisplayTime(retraceStart(0) - 5000000));
+    screen->flip();
+    const std::int64_t first = pc::displayNanoseconds();
+    screen->flip();
+    const std::int64_t second = pc::displayNanoseconds();
+    EXPECT_GT(first, retraceStart(0));
+    EXPECT_LT(first, retraceStart(1));
+    EXPECT_GT(second, retraceStart(1));
+    EXPECT_LT(second, retraceStart(2));
+}
+
 // The picture the presenter was last handed, as of the display time now.
 const ShownPicture& lastShown(const PresenterLog& log) { return log.pictures.back(); }
 

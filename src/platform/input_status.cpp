@@ -29,6 +29,9 @@ constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 
 // The end (clock instant) of the last pulse a read has reported.
 std::int64_t reportedPulseEnd = -1;
+// Whether the last read reported the pulse. A wait for the retrace begins
+// with the wait for a pulse under way to end, as if one had just been seen.
+bool lastReadSawPulse = true;
 
 std::int64_t nextWake(std::int64_t now) {
     const std::int64_t refresh = refreshStart(refreshNumber(now) + 1);
@@ -56,27 +59,30 @@ std::uint8_t readInputStatus() {
     spendTime(kPortReadNanoseconds);
     refreshDisplay();
     std::int64_t now = displayNanoseconds();
+    // After a read that saw the pulse, one that does not see it ends the
+    // reader's wait for the pulse to end: it answers at once.
+    if (lastReadSawPulse && !inRetrace(now)) {
+        lastReadSawPulse = false;
+        return 0;
+    }
     const bool waitingForPulse = !inRetrace(now);
     const std::int64_t wake = waitingForPulse ? nextWake(now) : wakeInPulse(now);
     const std::int64_t shortest = clockIsVirtual() ? 0 : kShortestSleepNanoseconds;
-    std::int64_t sleptPast = -1;  // the pulse a late wake-up slept through, if any
+    bool overslept = false;
     if (wake - now > shortest) {
         const std::int64_t pulse = nextRetraceStart(now);
         sleepUntil(clockAtDisplayTime(wake));
         refreshDisplay();
         now = displayNanoseconds();
-        if (waitingForPulse && now >= retraceEnd(pulse)) sleptPast = pulse;
+        overslept = waitingForPulse && now >= retraceEnd(pulse);
     }
     // A busy host can wake a sleeping read after the whole pulse it was meant
-    // to catch. The program did poll in time; only the stand-in overslept. So
+    // to catch. The reader did poll in time; only the stand-in overslept. So
     // that the host's lateness does not cost the program a frame, the read
     // reports that pulse, as if it had been made within it.
-    if (sleptPast >= 0) {
-        reportedPulseEnd = clockAtDisplayTime(retraceEnd(sleptPast));
-        return kRetraceBit;
-    }
-    if (!inRetrace(now)) return 0;
-    reportedPulseEnd = clockAtDisplayTime(retraceEnd(now));
+    lastReadSawPulse = overslept || inRetrace(now);
+    if (!lastReadSawPulse) return 0;
+    reportedPulseEnd = clockAtDisplayTime(overslept ? now : retraceEnd(now));
     return kRetraceBit;
 }
 

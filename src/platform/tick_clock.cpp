@@ -9,6 +9,7 @@ namespace {
 
 bool virtualClock = false;
 std::int64_t virtualNanoseconds = 0;
+std::int64_t virtualOversleep = 0;
 
 // Wake-ups from sleepUntil must land within a few microseconds: the retrace
 // pulse they aim at is only 63.6 microseconds long.
@@ -39,7 +40,7 @@ std::int64_t readTickClock() { return ticksAt(clockNanoseconds()); }
 
 void sleepUntil(std::int64_t nanoseconds) {
     if (virtualClock) {
-        if (nanoseconds > virtualNanoseconds) virtualNanoseconds = nanoseconds;
+        if (nanoseconds > virtualNanoseconds) virtualNanoseconds = nanoseconds + virtualOversleep;
         return;
     }
     tightenTimerSlack();
@@ -57,7 +58,10 @@ void spendTime(std::int64_t nanoseconds) {
 void useVirtualClock(std::int64_t startNanoseconds) {
     virtualClock = true;
     virtualNanoseconds = startNanoseconds;
+    virtualOversleep = 0;
 }
+
+void oversleepVirtualClock(std::int64_t nanoseconds) { virtualOversleep = nanoseconds; }
 
 void useRealClock() { virtualClock = false; }
 

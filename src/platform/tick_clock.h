@@ -26,6 +26,8 @@ void spendTime(std::int64_t nanoseconds);
 
 // Test hooks.
 void useVirtualClock(std::int64_t startNanoseconds = 0);
+// Every later virtual sleep wakes this late, as a busy host's sleeps do.
+void oversleepVirtualClock(std::int64_t nanoseconds);
 void useRealClock();
 bool clockIsVirtual();
 
