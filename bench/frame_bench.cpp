@@ -11,6 +11,7 @@
 #include "app/scene.h"
 #include "display/screen.h"
 #include "platform/presenter.h"
+#include "platform/vga.h"
 #include "render/render_state.h"
 
 namespace {

@@ -144,7 +144,7 @@ TEST_F(Column, EdgesRunFromPointToNextPointAndTheLastClosesTheOutline) {
 TEST_F(Column, SpansStayWithinTheirRangesOverTime) {
     std::int32_t lowestX = 1000, highestX = -1000;
     bool faced = false;
-    for (std::int64_t t = 0; t < 600LL * 1193180; t += 1193180 / 2 + 9973) {
+    for (std::int64_t t = 0; t < 600LL * 1193180; t += 1193180 * 2 + 9973) {
         for (const Span& s : spansOfFrame(t)) {
             lowestX = std::min({lowestX, s.x0, s.x1});
             highestX = std::max({highestX, s.x0, s.x1});

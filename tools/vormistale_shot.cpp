@@ -21,6 +21,7 @@
 #include "app/scene.h"
 #include "display/screen.h"
 #include "platform/presenter.h"
+#include "platform/vga.h"
 #include "render/render_state.h"
 #include "texture/texture.h"
 

@@ -17,22 +17,25 @@ namespace {
 constexpr int kFramePixels = 320 * 200;
 constexpr std::int64_t kTicksPerTextureRow = 31456;
 
-// The loader's own messages ("couldn't read", "not a png?") end without a
-// line end and wait in the stdout buffer; finish that line first so that the
-// reason stands on a line of its own.
-void endLoaderLine() {
-    if (__fpending(stdout) > 0) std::fputc('\n', stdout);
+// The loader's own messages ("couldn't read", "not a png?") go to stdout with
+// no line end. Nothing else writes stdout before the display opens, so the
+// stream's buffer coming into use during the load means such a message stands
+// unfinished; the reason for the refusal then starts on a line of its own.
+bool stdoutInUse() { return __fbufsize(stdout) > 0; }
+
+void endLoaderLine(bool stdoutUsedBefore) {
+    if (!stdoutUsedBefore && stdoutInUse()) std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
 // Everything after the load reads all 65536 texels and all 768 palette bytes,
 // so a texture that lacks either ends the run before any table is built and
 // before the display changes.
-[[noreturn]] void refuseTexture(const char* fileName) {
+[[noreturn]] void refuseTexture(const char* fileName, bool stdoutUsedBefore) {
     const char* why = texture->pixels ? "no palette was loaded from it" : "no image was loaded from it";
     delete texture;
     texture = nullptr;
-    endLoaderLine();
+    endLoaderLine(stdoutUsedBefore);
     std::fprintf(stderr,
                  "vormistale: %s cannot be used: %s (it must be a complete 8-bit palette PNG, 256 pixels wide)\n",
                  fileName, why);
@@ -42,8 +45,9 @@ void endLoaderLine() {
 }  // namespace
 
 void createScene() {
+    const bool stdoutUsedBefore = stdoutInUse();
     texture = openTexture("texture.png");
-    if (!texture->pixels || !texture->palette) refuseTexture("texture.png");
+    if (!texture->pixels || !texture->palette) refuseTexture("texture.png", stdoutUsedBefore);
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
     shadeTable = new std::uint8_t[65536];
