@@ -2,11 +2,12 @@
 # vormistale-shot as a user calls it: one frame, a numbered series, and the
 # refusals of bad arguments and unwritable places (one line, status 2).
 set -u
-build=$1
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 shot=$build/vormistale-shot
 work=$(mktemp -d /tmp/shot-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+cp "$source/assets/texture.png" texture.png  # the default texture, read as a user's file
 fail=0
 check() { # check WHAT CONDITION...
   local what=$1; shift

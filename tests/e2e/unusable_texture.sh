@@ -3,7 +3,7 @@
 # status 1 before the display is opened. Run on a terminal (a pty): had the
 # screen been opened, the terminal picture's escape sequences would show.
 set -u
-build=$1
+build=$(cd "$1" && pwd)
 demo=$build/vormistale
 command -v script >/dev/null || { echo "no script(1)"; exit 77; }
 work=$(mktemp -d /tmp/unusable-texture.XXXXXX)
@@ -38,7 +38,7 @@ printf 'this is a text file, not a picture\n' >texture.png
 run_case "text file" "not a png?" "libpng error: PNG file corrupted by ASCII conversion
 $reason"
 
-printf 'ab' >texture.png
+printf '\x89P' >texture.png  # the start of a PNG signature, cut short
 run_case "two-byte file" "couldn't read" "libpng error: Read Error
 $reason"
 exit $fail
