@@ -15,13 +15,15 @@ namespace {
 // event (refresh start or retrace start) is far away sleeps until shortly
 // before it. The margin covers a late wake-up: waking after the 63.6 us
 // pulse would miss a whole frame. Below the shortest sleep, reads just spin.
+// The virtual clock wakes one read before the retrace, so the read that sees
+// the pulse begin is exactly at its start.
 constexpr std::int64_t kWakeMarginNanoseconds = 150000;
 constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 
 std::int64_t nextWake(std::int64_t now) {
     const std::int64_t refresh = refreshStart(refreshNumber(now) + 1);
     const std::int64_t retrace = nextRetraceStart(now);
-    if (clockIsVirtual()) return std::min(refresh, retrace);
+    if (clockIsVirtual()) return std::min(refresh, retrace - kPortReadNanoseconds);
     return std::min(refresh, retrace - kWakeMarginNanoseconds);
 }
 
