@@ -20,10 +20,9 @@
 #include "app/palette_png.h"
 #include "app/scene.h"
 #include "display/screen.h"
+#include "platform/colour_registers.h"
 #include "platform/presenter.h"
 #include "platform/vga.h"
-#include "render/render_state.h"
-#include "texture/texture.h"
 
 namespace {
 
@@ -51,15 +50,6 @@ std::int64_t parseCount(const char* what, const char* text, std::int64_t lowest,
              std::to_string(highest) + ", not '" + text + "' (" + kUsage + ")");
     }
     return *value;
-}
-
-// A colour register holds the level shifted right by 2; the monitor shows its
-// 6 bits spread over 0..255.
-void displayedPalette(std::uint8_t* rgb) {
-    for (int i = 0; i < 768; ++i) {
-        const int level = texture->palette[i] >> 2;
-        rgb[i] = static_cast<std::uint8_t>((level * 255 + 31) / 63);
-    }
 }
 
 void writeFrame(std::int64_t t, const std::string& path, const std::uint8_t* rgb) {
@@ -115,8 +105,8 @@ int main(int argc, char** argv) {
     createScene();
     screen = new Screen();
     uploadPalette();
-    std::uint8_t rgb[768];
-    displayedPalette(rgb);
+    std::uint8_t rgb[768];  // the colour registers as the monitor shows them
+    pc::displayedColours(rgb);
 
     if (request.series) {
         for (std::int64_t i = 0; i < request.frames; ++i) {
