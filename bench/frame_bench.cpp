@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,22 +14,26 @@
 #include "platform/presenter.h"
 #include "platform/vga.h"
 #include "render/render_state.h"
+#include "texture/builtin_texture.h"
 
 namespace {
 
 constexpr std::int64_t kTicksPerFrame = 1193180 / 70;
 
-// The scene reads "texture.png" from the current directory: an empty folder
-// gives the built-in, default texture.
-class EmptyFolder {
+// The scene reads "texture.png" from the current directory: a folder of its
+// own holding the default texture, as a user's run beside it would.
+class TextureFolder {
 public:
-    EmptyFolder() {
+    TextureFolder() {
         char pattern[] = "/tmp/vormistale-bench-XXXXXX";
         path_ = mkdtemp(pattern);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
+        std::FILE* file = std::fopen("texture.png", "wb");
+        std::fwrite(builtinTexturePng, 1, builtinTexturePngSize, file);
+        std::fclose(file);
     }
-    ~EmptyFolder() {
+    ~TextureFolder() {
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(path_);
     }
@@ -52,7 +57,7 @@ void closeScene() {
 }
 
 void BM_Frame(benchmark::State& state) {
-    EmptyFolder folder;
+    TextureFolder folder;
     openScene();
     std::int64_t t = 0;
     for (auto _ : state) {
@@ -68,7 +73,7 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateScene(benchmark::State& state) {
-    EmptyFolder folder;
+    TextureFolder folder;
     for (auto _ : state) {
         createScene();
         state.PauseTiming();
@@ -80,7 +85,7 @@ BENCHMARK(BM_CreateScene)->Unit(benchmark::kMillisecond);
 
 // 64,000 bytes of back buffer and 128,000 of depth buffer reset, 64,000 copied.
 void BM_FrameFloor(benchmark::State& state) {
-    EmptyFolder folder;
+    TextureFolder folder;
     openScene();
     for (auto _ : state) {
         std::memset(screen->buffer, 0, 64000);

@@ -92,6 +92,13 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
 
 // Products of two floats are exact in long double; each sum is rounded once,
 // in long double, before it is truncated.
+//
+// Three truncations a point are most of a frame's column work: plain x87 code
+// switches the rounding mode around each one, SSE3's fisttp truncates as it
+// stores. Same results either way.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("sse3")))
+#endif
 RowPoints transformRow(const RowPose& pose, int y) {
     const long double ca = pose.ca;
     const long double sa = pose.sa;
