@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 using namespace texture_test;
 
@@ -33,6 +34,8 @@ struct LoadedCase {
     const char* err;
     bool hasPalette;
 };
+
+void PrintTo(const LoadedCase& c, std::ostream* os) { *os << c.what; }
 
 class LoadedTexture : public ScratchFolder, public ::testing::WithParamInterface<LoadedCase> {};
 
@@ -95,6 +98,8 @@ struct AbandonedCase {
     const char* err;
     bool pixelsAllocated;
 };
+
+void PrintTo(const AbandonedCase& c, std::ostream* os) { *os << c.what; }
 
 class AbandonedLoad : public ScratchFolder, public ::testing::WithParamInterface<AbandonedCase> {};
 
@@ -218,6 +223,8 @@ struct RefusedCase {
     PngSpec spec;
     const char* err;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusedHeader : public ScratchFolder, public ::testing::WithParamInterface<RefusedCase> {};
 
