@@ -8,6 +8,7 @@
 // the demo builds it, and drawn with the demo's own frame steps; no display is
 // opened. Each PNG holds the back buffer's palette indices unchanged, with the
 // palette as the colour registers show it.
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -35,7 +36,8 @@ constexpr const char* kUsage = "usage: vormistale-shot TICKS OUT.png | vormistal
 }
 
 std::optional<std::int64_t> parseInteger(const char* text) {
-    if (!*text) return std::nullopt;
+    // strtoll would also take leading blanks; a count is digits with an optional sign
+    if (!*text || std::isspace(static_cast<unsigned char>(*text))) return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);

@@ -46,6 +46,8 @@ refused "series of zero frames" --frames 0 --fps 25 d
 refused "fps not a number" --frames 2 --fps fast d
 refused "unknown option" --frame 2 --fps 25 d
 refused "too many arguments" 1 2 3
+refused "ticks with a leading blank" " 5" x.png
+refused "empty ticks" "" x.png
 echo text >plain
 refused "file under a plain file" 0 plain/x.png
 refused "series under a plain file" --frames 1 --fps 25 plain/d
