@@ -91,6 +91,40 @@ TEST_F(Column, AtTimeZeroEveryRowIsTurnedByTwoPiAsFloat) {
     }
 }
 
+// The row's own factors come from tables and the time factors are worked out
+// once a frame; every row must still come out as the formula taken whole.
+TEST_F(Column, RowPoseIsTheFormulaTakenWholeForEveryRow) {
+    const auto direct = [](std::int64_t t, int y) {
+        const long double T = static_cast<long double>(t);
+        const long double Y = static_cast<long double>(y);
+        const long double spin = static_cast<double>(T / 1948613);
+        const long double twist = static_cast<long double>(std::cos(static_cast<double>(T / 3179640))) *
+                                  static_cast<long double>(std::cos(static_cast<double>(-Y / 193))) *
+                                  static_cast<long double>(std::sin(static_cast<double>(T / 2714147)));
+        RowPose pose;
+        pose.theta = static_cast<float>((twist + 1) * static_cast<long double>(6.283185307179586) + spin);
+        pose.ca = static_cast<float>(256 * static_cast<long double>(std::cos(static_cast<double>(pose.theta))));
+        pose.sa = static_cast<float>(256 * static_cast<long double>(std::sin(static_cast<double>(pose.theta))));
+        pose.centre = static_cast<std::int32_t>(
+            10240 * static_cast<long double>(std::cos(static_cast<double>(T / 2945174))) *
+                static_cast<long double>(std::sin(static_cast<double>(Y / 59))) +
+            40960);
+        return pose;
+    };
+    for (std::int64_t t : {std::int64_t{0}, std::int64_t{1}, std::int64_t{4626302}, std::int64_t{29901292},
+                           std::int64_t{-5965900}, std::int64_t{1} << 40}) {
+        const ColumnMotion motion = columnMotion(t);
+        for (int y = 0; y < kColumnRows; ++y) {
+            const RowPose expected = direct(t, y);
+            const RowPose pose = rowPose(motion, y);
+            ASSERT_EQ(pose.theta, expected.theta) << "t = " << t << ", row " << y;
+            ASSERT_EQ(pose.ca, expected.ca) << "t = " << t << ", row " << y;
+            ASSERT_EQ(pose.sa, expected.sa) << "t = " << t << ", row " << y;
+            ASSERT_EQ(pose.centre, expected.centre) << "t = " << t << ", row " << y;
+        }
+    }
+}
+
 TEST_F(Column, AtTimeZeroTheSwayFollowsTheRow) {
     struct Case {
         int row;
