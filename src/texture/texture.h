@@ -11,6 +11,9 @@ public:
     std::FILE* file = nullptr;        // open only while the constructor runs
 
     explicit Texture(const char* fileName);
+    // Loads from a stream the caller opened (null when opening failed); the
+    // texture closes it. name is what the messages call the file.
+    Texture(std::FILE* stream, const char* name);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

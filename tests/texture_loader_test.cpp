@@ -1,0 +1,281 @@
+// The PNG loader against fixtures written with libpng: what it stores, what
+// it prints on each stream, and that it leaves no file open.
+#include "texture_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+using namespace texture_test;
+
+namespace {
+
+constexpr const char* name = "texture.png";
+constexpr const char* readError = "libpng error: Read Error\n";
+
+Load loadFile(const char* fileName = name) {
+    return loadCaptured([&] { return new Texture(fileName); });
+}
+
+// The palette as the loader should hold it: the file's entries, then black.
+std::vector<std::uint8_t> expectedPalette(const PngSpec& spec) {
+    std::vector<std::uint8_t> palette = fixturePalette(spec);
+    palette.resize(768, 0);
+    return palette;
+}
+
+struct LoadedCase {
+    const char* what;
+    PngSpec spec;
+    bool damageFirstFour;  // the first 4 signature bytes, which libpng does not check
+    const char* out;
+    const char* err;
+    bool hasPalette;
+};
+
+class LoadedTexture : public ScratchFolder, public ::testing::WithParamInterface<LoadedCase> {};
+
+TEST_P(LoadedTexture, HoldsEveryRowAndThePalette) {
+    const LoadedCase& c = GetParam();
+    std::vector<std::uint8_t> png = fixturePng(c.spec);
+    if (c.damageFirstFour) std::memcpy(png.data(), "GIF8", 4);
+    writeFile(name, png);
+
+    Load load = loadFile();
+
+    EXPECT_EQ(load.output.out, c.out);
+    EXPECT_EQ(load.output.err, c.err);
+    EXPECT_EQ(load.descriptorsLeft, 0);
+    EXPECT_EQ(load.texture->file, nullptr);
+    std::vector<std::uint8_t> pixels = fixturePixels(c.spec);
+    EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
+    if (c.hasPalette) {
+        EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(c.spec));
+    } else {
+        EXPECT_EQ(load.texture->palette, nullptr);
+    }
+}
+
+PngSpec withRows(png_uint_32 rows) {
+    PngSpec spec;
+    spec.height = rows;
+    return spec;
+}
+
+PngSpec greyscale() {
+    PngSpec spec;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    return spec;
+}
+
+PngSpec shortPalette(int entries, int indexLimit) {
+    PngSpec spec;
+    spec.paletteEntries = entries;
+    spec.indexLimit = indexLimit;
+    return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texture, LoadedTexture,
+    ::testing::Values(
+        LoadedCase{"Conforming", {}, false, "", "", true},
+        LoadedCase{"FiveHundredTwelveRows", withRows(512), false, "", "", true},
+        LoadedCase{"FourThousandNinetySixRows", withRows(4096), false, "", "", true},
+        LoadedCase{"GreyscaleWithoutPalette", greyscale(), false, "", "", false},
+        LoadedCase{"FirstFourBytesDamaged", {}, true, "not a png?", "", true},
+        LoadedCase{"SixteenEntryPalette", shortPalette(16, 16), false, "", "", true},
+        LoadedCase{"IndicesPastAShortPalette", shortPalette(16, 256), false, "", "", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct AbandonedCase {
+    const char* what;
+    std::function<std::vector<std::uint8_t>()> file;
+    const char* out;
+    const char* err;
+    bool pixelsAllocated;
+};
+
+class AbandonedLoad : public ScratchFolder, public ::testing::WithParamInterface<AbandonedCase> {};
+
+TEST_P(AbandonedLoad, PrintsWhatWentWrongAndClosesTheFile) {
+    const AbandonedCase& c = GetParam();
+    writeFile(name, c.file());
+
+    Load load = loadFile();
+
+    EXPECT_EQ(load.output.out, c.out);
+    EXPECT_EQ(load.output.err, c.err);
+    EXPECT_EQ(load.descriptorsLeft, 0);
+    EXPECT_EQ(load.texture->palette, nullptr);
+    EXPECT_EQ(load.texture->pixels != nullptr, c.pixelsAllocated);
+}
+
+std::vector<std::uint8_t> text(const char* s) { return {s, s + std::strlen(s)}; }
+
+std::vector<std::uint8_t> conformingPrefix(std::size_t size) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    png.resize(size);
+    return png;
+}
+
+std::vector<std::uint8_t> withIhdrCrcDamaged() {
+    std::vector<std::uint8_t> png = fixturePng({});
+    png[8 + 8 + 13] ^= 0x55;
+    return png;
+}
+
+std::vector<std::uint8_t> cutInImageData() {
+    std::vector<std::uint8_t> png = fixturePng({});
+    std::vector<Chunk> chunks = chunksOf(png);
+    auto first = std::find_if(chunks.begin(), chunks.end(), [](auto& c) { return c.type == "IDAT"; });
+    auto last = std::find_if(chunks.rbegin(), chunks.rend(), [](auto& c) { return c.type == "IDAT"; });
+    png.resize((first->offset + last->offset + 12 + last->length) / 2);
+    return png;
+}
+
+std::vector<std::uint8_t> cutBeforeEnd() {
+    std::vector<std::uint8_t> png = fixturePng({});
+    png.resize(chunksOf(png).back().offset);
+    return png;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texture, AbandonedLoad,
+    ::testing::Values(
+        AbandonedCase{"EmptyFile", [] { return std::vector<std::uint8_t>{}; }, "couldn't read",
+                      readError, false},
+        AbandonedCase{"ThreeBytesOfAPng", [] { return conformingPrefix(3); }, "couldn't read",
+                      readError, false},
+        AbandonedCase{"ThreeBytesOfText", [] { return text("abc"); }, "couldn't readnot a png?",
+                      readError, false},
+        AbandonedCase{"Text", [] { return text("this is plain text, not a picture\n"); },
+                      "not a png?", "libpng error: PNG file corrupted by ASCII conversion\n",
+                      false},
+        AbandonedCase{"HeaderCrcDamaged", withIhdrCrcDamaged, "", "libpng error: IHDR: CRC error\n",
+                      false},
+        AbandonedCase{"CutInImageData", cutInImageData, "", readError, true},
+        AbandonedCase{"CutBeforeEndChunk", cutBeforeEnd, "", readError, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+class TextureLoad : public ScratchFolder {};
+
+TEST_F(TextureLoad, CutInImageDataKeepsTheRowsDecodedBeforeTheCut) {
+    writeFile(name, cutInImageData());
+    Load load = loadFile();
+    ASSERT_NE(load.texture->pixels, nullptr);
+    // The cut falls about half-way through the image; the first quarter is surely in.
+    std::vector<std::uint8_t> pixels = fixturePixels({});
+    pixels.resize(64 * 256);
+    EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
+}
+
+TEST_F(TextureLoad, CutBeforeEndChunkKeepsTheWholeImage) {
+    writeFile(name, cutBeforeEnd());
+    Load load = loadFile();
+    std::vector<std::uint8_t> pixels = fixturePixels({});
+    EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
+}
+
+TEST_F(TextureLoad, LibpngWarningsArePrintedAndTheLoadGoesOn) {
+    PngSpec spec;
+    spec.withComment = true;
+    std::vector<std::uint8_t> png = fixturePng(spec);
+    for (const Chunk& chunk : chunksOf(png)) {
+        if (chunk.type == "tEXt") png[chunk.offset + 8 + chunk.length] ^= 0x55;  // its CRC
+    }
+    writeFile(name, png);
+
+    Load load = loadFile();
+
+    EXPECT_EQ(load.output.out, "");
+    EXPECT_EQ(load.output.err, "libpng warning: tEXt: CRC error\n");
+    std::vector<std::uint8_t> pixels = fixturePixels(spec);
+    EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
+    EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(spec));
+}
+
+TEST_F(TextureLoad, MissingFileIsReportedAndNothingIsRead) {
+    Load load = loadFile("no-such-texture.png");
+    EXPECT_EQ(load.output.out, "couldn't read");
+    EXPECT_EQ(load.output.err, "");
+    EXPECT_EQ(load.descriptorsLeft, 0);
+    EXPECT_EQ(load.texture->pixels, nullptr);
+    EXPECT_EQ(load.texture->palette, nullptr);
+}
+
+TEST_F(TextureLoad, AFolderIsNoTexture) {
+    std::filesystem::create_directory(name);
+    Load load = loadFile();
+    EXPECT_EQ(load.output.out, "couldn't read");
+    EXPECT_EQ(load.output.err, readError);
+    EXPECT_EQ(load.descriptorsLeft, 0);
+    EXPECT_EQ(load.texture->pixels, nullptr);
+}
+
+struct RefusedCase {
+    const char* what;
+    PngSpec spec;
+    const char* err;
+};
+
+class RefusedHeader : public ScratchFolder, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedHeader, SaysWhatATextureNeedsAndAllocatesNothing) {
+    const RefusedCase& c = GetParam();
+    writeFile(name, fixturePng(c.spec));
+
+    Load load = loadFile();
+
+    EXPECT_EQ(load.output.out, "");
+    EXPECT_EQ(load.output.err, c.err);
+    EXPECT_EQ(load.descriptorsLeft, 0);
+    EXPECT_EQ(load.texture->pixels, nullptr);
+    EXPECT_EQ(load.texture->palette, nullptr);
+}
+
+PngSpec wide(png_uint_32 width) {
+    PngSpec spec;
+    spec.width = width;
+    return spec;
+}
+
+PngSpec depth(int bits, int colourType, int entries) {
+    PngSpec spec;
+    spec.bitDepth = bits;
+    spec.colourType = colourType;
+    spec.paletteEntries = entries;
+    spec.indexLimit = 1 << std::min(bits, 8);
+    return spec;
+}
+
+PngSpec interlaced() {
+    PngSpec spec;
+    spec.interlace = PNG_INTERLACE_ADAM7;
+    return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texture, RefusedHeader,
+    ::testing::Values(
+        RefusedCase{"TooWide", wide(512), "texture.png: 512 pixels wide; a texture must be 256 wide\n"},
+        RefusedCase{"TooNarrow", wide(128), "texture.png: 128 pixels wide; a texture must be 256 wide\n"},
+        RefusedCase{"SixteenBit", depth(16, PNG_COLOR_TYPE_GRAY, 0),
+                    "texture.png: bit depth 16; a texture must have bit depth 8\n"},
+        RefusedCase{"FourBit", depth(4, PNG_COLOR_TYPE_PALETTE, 16),
+                    "texture.png: bit depth 4; a texture must have bit depth 8\n"},
+        RefusedCase{"Interlaced", interlaced(),
+                    "texture.png: interlaced; a texture must not be interlaced\n"},
+        RefusedCase{"FiveThousandRows", withRows(5000),
+                    "texture.png: 5000 rows; a texture must have 256 to 4096 rows\n"},
+        RefusedCase{"FewerRowsThanTheRendererReads", withRows(255),
+                    "texture.png: 255 rows; a texture must have 256 to 4096 rows\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TextureDestruction, ReleasesNothingAfterALoadAbandonedEarly) {
+    Load load = loadFile("no-such-texture.png");
+    load.texture.reset();
+    SUCCEED();
+}
+
+}  // namespace
