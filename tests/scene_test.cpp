@@ -116,14 +116,14 @@ TEST_F(Scene, WholeFramesStayAsTheyWereSeen) {
         const char* what;
     };
     const Case cases[] = {
-        {0, 0x00000000, "at rest: no spin, no twist; the sway bends the column into an arc"},
-        {31455, 0x00000000, "the last tick of texture row 0"},
-        {31456, 0x00000000, "one tick on: the texture one row further"},
-        {2 * kSecond, 0x00000000, "two seconds in: turned, twisted and swayed a little"},
-        {4626302, 0x00000000, "the sway passing through the middle: the column stands straight"},
-        {29901292, 0x00000000, "the twist at its strongest"},
-        {60 * kSecond, 0x00000000, "a minute in: the texture 2275 rows on"},
-        {-5 * kSecond, 0x00000000, "a time before the start"},
+        {0, 0xdf15293d, "at rest: no spin, no twist; the sway bends the column into an arc"},
+        {31455, 0xba303a66, "the last tick of texture row 0"},
+        {31456, 0xbf86045c, "one tick on: the texture one row further"},
+        {2 * kSecond, 0xbdb86575, "two seconds in: turned, twisted and swayed a little"},
+        {4626302, 0x610fbc51, "the sway passing through the middle: the column stands straight"},
+        {29901292, 0x2ed37437, "the twist at its strongest"},
+        {60 * kSecond, 0xf065787f, "a minute in: the texture 2275 rows on"},
+        {-5 * kSecond, 0xe30190b9, "a time before the start"},
     };
     for (const Case& c : cases) EXPECT_EQ(frameCrc(c.t), c.crc) << std::hex << "t = " << std::dec << c.t << ": " << c.what;
 }
