@@ -73,17 +73,13 @@ struct PalettePicture {
     std::vector<std::uint8_t> palette;  // 3 bytes an entry
 };
 
-// Reads a PNG without transformations: for an 8-bit palette file the rows are its indices.
-inline PalettePicture readPng(const std::string& path) {
-    PalettePicture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return picture;
+// Decodes into `picture`; false when libpng reports an error.
+inline bool decodePng(std::FILE* file, PalettePicture& picture) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return PalettePicture{};
+        return false;
     }
     png_init_io(png, file);
     png_read_info(png, info);
@@ -101,8 +97,16 @@ inline PalettePicture readPng(const std::string& path) {
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Reads a PNG without transformations: for an 8-bit palette file the rows are its indices.
+inline PalettePicture readPng(const std::string& path) {
+    PalettePicture picture;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return picture;
+    picture.ok = decodePng(file, picture);
     std::fclose(file);
-    picture.ok = true;
     return picture;
 }
 
