@@ -1,19 +1,20 @@
 // make-texture OUT.png: writes the project's default texture.
 //
-// The image is a harlequin of bevelled glass diamonds set in dark lead:
-// warm gems on one lattice, cool inlaid gems on the other, their hues
+// The image is a harlequin of bevelled glass diamonds set in grey lead:
+// warm faceted gems on one lattice, cool inlaid ones on the other, their hues
 // stepping along the diagonals. Around the column the texture repeats twice
 // and its rows scroll along it, so the lattice shows the spin, the twist and
-// the scroll at once.
+// the scroll at once. Everything repeats every 256 texels both ways.
 //
-// The palette is eight hues of thirty-two levels, dark to light and on toward
-// white, because the renderer lights every texel by nearest-colour search in
-// this same palette: it darkens to a third of a colour and brightens up to
-// half-way to white, and a hue needs a fine ramp over all of that to shade
-// without bands.
+// The palette is a grey ramp of 32 levels and eight hue ramps of 28, because
+// the renderer lights every texel by nearest-colour search in this same
+// palette: it darkens to a third of a colour and brightens up to half-way to
+// white, and each colour the image uses needs close neighbours of its own hue
+// along both ways, or the column shows bands and patches of a foreign hue.
 #include <png.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr int hues = 8;
 constexpr int hueLevels = 28;     // entries 32 + 28 x hue onward
 constexpr int darkLevels = 16;    // levels 0 to 15: from dark up to the full colour
 constexpr int paleSteps = 6;      // then two lines of six toward white
-constexpr double darkest = 0.18;  // level 0: a third of the darkest texel of glass, and below
+constexpr double darkest = 0.18;  // level 0: below a third of the darkest glass (level 8)
 constexpr double paleShade = 0.65;  // the second pale line starts from this shade of the hue
 constexpr double palest = 0.45;   // how far toward white the pale lines reach, like the highlight
 
