@@ -30,26 +30,69 @@ std::uint8_t nearestColor(const std::uint8_t* palette, std::uint8_t red, std::ui
 namespace {
 
 // Darkening columns 0 .. 239 scale the colour by (s + 120) / 360: from a third up to 359/360.
-std::uint8_t darkened(std::int32_t channel, std::int32_t s) {
-    return static_cast<std::uint8_t>(channel * (s + 120) / 360);
-}
+std::int32_t darkened(std::int32_t channel, std::int32_t s) { return channel * (s + 120) / 360; }
 
 // Highlight columns 240 + k move the colour toward white by k / 31, at most 15/31 of the way.
-std::uint8_t highlighted(std::int32_t channel, std::int32_t k) {
-    return static_cast<std::uint8_t>(channel + (255 - channel) * k / 31);
+std::int32_t highlighted(std::int32_t channel, std::int32_t k) { return channel + (255 - channel) * k / 31; }
+
+// The palette split into one array a channel, so that a search runs over all
+// 256 entries at once.
+struct PaletteChannels {
+    alignas(32) std::int32_t red[256];
+    alignas(32) std::int32_t green[256];
+    alignas(32) std::int32_t blue[256];
+};
+
+PaletteChannels channelsOf(const std::uint8_t* palette) {
+    PaletteChannels channels;
+    for (std::int32_t i = 0; i < 256; ++i) {
+        channels.red[i] = palette[3 * i];
+        channels.green[i] = palette[3 * i + 1];
+        channels.blue[i] = palette[3 * i + 2];
+    }
+    return channels;
+}
+
+// The same answer as nearestColor, without its branches: the lowest index at
+// the smallest distance is the smallest of distance * 256 + index (distances
+// stay below 2^18, so the key fits), and an exact match, the first entry at
+// distance 0, is that smallest key too. The loop has no exit and no
+// dependence between entries, so it runs on vector registers; the AVX2 copy
+// is chosen at load time where the processor has it.
+__attribute__((target_clones("avx2", "default")))
+std::uint8_t nearestOf(const PaletteChannels& palette, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    std::int32_t best = 0x7FFFFFFF;
+    for (std::int32_t i = 0; i < 256; ++i) {
+        const std::int32_t dr = red - palette.red[i];
+        const std::int32_t dg = green - palette.green[i];
+        const std::int32_t db = blue - palette.blue[i];
+        const std::int32_t key = (dr * dr + dg * dg + db * db) * 256 + i;
+        best = key < best ? key : best;
+    }
+    return static_cast<std::uint8_t>(best & 255);
+}
+
+// Fills one row of the shade table. Neighbouring columns often share a target
+// (always in the darker rows), and then they share the answer.
+void fillShadeRow(const PaletteChannels& palette, std::int32_t r, std::int32_t g, std::int32_t b, std::uint8_t* row) {
+    std::int32_t lastTarget = -1;
+    std::uint8_t lastAnswer = 0;
+    auto shadeOf = [&](std::int32_t red, std::int32_t green, std::int32_t blue) {
+        const std::int32_t target = red << 16 | green << 8 | blue;
+        if (target != lastTarget) {
+            lastTarget = target;
+            lastAnswer = nearestOf(palette, red, green, blue);
+        }
+        return lastAnswer;
+    };
+    for (std::int32_t s = 0; s < 240; ++s) row[s] = shadeOf(darkened(r, s), darkened(g, s), darkened(b, s));
+    for (std::int32_t k = 0; k < 16; ++k) row[240 + k] = shadeOf(highlighted(r, k), highlighted(g, k), highlighted(b, k));
 }
 
 }  // namespace
 
 void buildShadeTable(const std::uint8_t* palette) {
-    for (std::int32_t c = 0; c < 256; ++c) {
-        const std::int32_t r = palette[3 * c];
-        const std::int32_t g = palette[3 * c + 1];
-        const std::int32_t b = palette[3 * c + 2];
-        std::uint8_t* row = shadeTable + c * 256;
-        for (std::int32_t s = 0; s < 240; ++s)
-            row[s] = nearestColor(palette, darkened(r, s), darkened(g, s), darkened(b, s));
-        for (std::int32_t k = 0; k < 16; ++k)
-            row[240 + k] = nearestColor(palette, highlighted(r, k), highlighted(g, k), highlighted(b, k));
-    }
+    const PaletteChannels channels = channelsOf(palette);
+    for (std::int32_t c = 0; c < 256; ++c)
+        fillShadeRow(channels, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2], shadeTable + c * 256);
 }

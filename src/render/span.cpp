@@ -30,7 +30,10 @@ void drawSpan(std::int32_t row,
     auto l = static_cast<std::uint32_t>(light0);
     auto z = static_cast<std::uint32_t>(depth0);
 
+    // Held in locals: the stores below are bytes, which could otherwise alias the table pointers.
     const std::uint8_t* texels = texture->pixels + ((static_cast<std::uint32_t>(row) + static_cast<std::uint32_t>(textureScroll)) & 255) * 256;
+    const std::uint8_t* ramp = lightRamp;
+    const std::uint8_t* shades = shadeTable;
     std::uint8_t* pixel = screen->buffer + row * 320 + x0;
     std::uint16_t* depth = depthBuffer + row * 320 + x0;
 
@@ -38,8 +41,8 @@ void drawSpan(std::int32_t row,
         // Depth test first: a hidden pixel costs only a read and a compare.
         if (static_cast<std::int32_t>(z) < std::int32_t{depth[i]}) {
             const std::uint8_t texel = texels[(u >> 16) & 255];
-            const std::uint8_t shade = lightRamp[(l >> 16) & 255];
-            pixel[i] = shadeTable[texel * 256 + shade];
+            const std::uint8_t shade = ramp[(l >> 16) & 255];
+            pixel[i] = shades[texel * 256 + shade];
             depth[i] = static_cast<std::uint16_t>(z);
         }
         u += du;
