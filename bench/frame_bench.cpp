@@ -56,7 +56,7 @@ void closeScene() {
     destroyScene();
 }
 
-void BM_Frame(benchmark::State& state) {
+void wholeFrame(benchmark::State& state) {
     TextureFolder folder;
     openScene();
     std::int64_t t = 0;
@@ -70,9 +70,9 @@ void BM_Frame(benchmark::State& state) {
     }
     closeScene();
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(wholeFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_CreateScene(benchmark::State& state) {
+void sceneStartUp(benchmark::State& state) {
     TextureFolder folder;
     for (auto _ : state) {
         createScene();
@@ -81,10 +81,10 @@ void BM_CreateScene(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CreateScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(sceneStartUp)->Unit(benchmark::kMillisecond);
 
 // 64,000 bytes of back buffer and 128,000 of depth buffer reset, 64,000 copied.
-void BM_FrameFloor(benchmark::State& state) {
+void frameFloor(benchmark::State& state) {
     TextureFolder folder;
     openScene();
     for (auto _ : state) {
@@ -95,6 +95,6 @@ void BM_FrameFloor(benchmark::State& state) {
     }
     closeScene();
 }
-BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
