@@ -5,6 +5,7 @@
 
 #include "app/driver.h"
 #include "platform/retrace_timing.h"
+#include "standard_input.h"
 #include "virtual_pc.h"
 
 namespace {
@@ -44,11 +45,17 @@ TEST(Driver, KeyWaitingAtTheStartDrawsNoFrame) {
     EXPECT_EQ(log->pictures.size(), 1u);
 }
 
-TEST(Driver, KeepsTheKeyThatEndsTheRun) {
-    useVirtualPc();
-    pc::scriptKeyFromTest(3);
-    runDemoOnce();
-    EXPECT_TRUE(pc::keyWaiting());
+TEST(Driver, LeavesTheKeyThatEndsTheRunWaiting) {
+    PipedStandardInput input;
+    input.type("q");
+    pc::useVirtualClock(0);
+    pc::clearKeyScript();
+    pc::usePresenter(pc::openHeadlessPresenter());
+    const DemoRun run = runDemoOnce();
+    EXPECT_EQ(rateLine(run.report), "0 frames per second.\n");
+    char key = 0;
+    EXPECT_EQ(read(0, &key, 1), 1);
+    EXPECT_EQ(key, 'q');
 }
 
 class DriverFrames : public testing::TestWithParam<std::int64_t> {};

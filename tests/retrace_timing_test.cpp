@@ -27,6 +27,8 @@ TEST(RetraceTiming, PulseLastsTwoLines) {
     EXPECT_TRUE(pc::inRetrace(end - 1));
     EXPECT_FALSE(pc::inRetrace(end));
     EXPECT_NEAR(end - start, 63555, 1);  // 1600 pixel clocks
+    EXPECT_EQ(pc::retraceEnd(start), end);
+    EXPECT_EQ(pc::retraceEnd(end - 1), end);
 }
 
 TEST(RetraceTiming, PictureScanStarts37LinesAfterTheRetraceBegins) {
