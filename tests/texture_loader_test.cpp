@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 using namespace texture_test;
 
@@ -19,26 +20,28 @@ Load loadFile(const char* fileName = name) {
 }
 
 // The palette as the loader should hold it: the file's entries, then black.
-std::vector<std::uint8_t> expectedPalette(const PngSpec& spec) {
-    std::vector<std::uint8_t> palette = fixturePalette(spec);
+std::vector<std::uint8_t> expectedPalette(const PngLayout& layout) {
+    std::vector<std::uint8_t> palette = fixturePalette(layout);
     palette.resize(768, 0);
     return palette;
 }
 
 struct LoadedCase {
     const char* what;
-    PngSpec spec;
+    PngLayout layout;
     bool damageFirstFour;  // the first 4 signature bytes, which libpng does not check
     const char* out;
     const char* err;
     bool hasPalette;
 };
 
+void PrintTo(const LoadedCase& c, std::ostream* os) { *os << c.what; }
+
 class LoadedTexture : public ScratchFolder, public ::testing::WithParamInterface<LoadedCase> {};
 
 TEST_P(LoadedTexture, HoldsEveryRowAndThePalette) {
     const LoadedCase& c = GetParam();
-    std::vector<std::uint8_t> png = fixturePng(c.spec);
+    std::vector<std::uint8_t> png = fixturePng(c.layout);
     if (c.damageFirstFour) std::memcpy(png.data(), "GIF8", 4);
     writeFile(name, png);
 
@@ -48,32 +51,32 @@ TEST_P(LoadedTexture, HoldsEveryRowAndThePalette) {
     EXPECT_EQ(load.output.err, c.err);
     EXPECT_EQ(load.descriptorsLeft, 0);
     EXPECT_EQ(load.texture->file, nullptr);
-    std::vector<std::uint8_t> pixels = fixturePixels(c.spec);
+    std::vector<std::uint8_t> pixels = fixturePixels(c.layout);
     EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
     if (c.hasPalette) {
-        EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(c.spec));
+        EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(c.layout));
     } else {
         EXPECT_EQ(load.texture->palette, nullptr);
     }
 }
 
-PngSpec withRows(png_uint_32 rows) {
-    PngSpec spec;
-    spec.height = rows;
-    return spec;
+PngLayout withRows(png_uint_32 rows) {
+    PngLayout layout;
+    layout.height = rows;
+    return layout;
 }
 
-PngSpec greyscale() {
-    PngSpec spec;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    return spec;
+PngLayout greyscale() {
+    PngLayout layout;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
+    return layout;
 }
 
-PngSpec shortPalette(int entries, int indexLimit) {
-    PngSpec spec;
-    spec.paletteEntries = entries;
-    spec.indexLimit = indexLimit;
-    return spec;
+PngLayout shortPalette(int entries, int indexLimit) {
+    PngLayout layout;
+    layout.paletteEntries = entries;
+    layout.indexLimit = indexLimit;
+    return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +98,8 @@ struct AbandonedCase {
     const char* err;
     bool pixelsAllocated;
 };
+
+void PrintTo(const AbandonedCase& c, std::ostream* os) { *os << c.what; }
 
 class AbandonedLoad : public ScratchFolder, public ::testing::WithParamInterface<AbandonedCase> {};
 
@@ -178,9 +183,9 @@ TEST_F(TextureLoad, CutBeforeEndChunkKeepsTheWholeImage) {
 }
 
 TEST_F(TextureLoad, LibpngWarningsArePrintedAndTheLoadGoesOn) {
-    PngSpec spec;
-    spec.withComment = true;
-    std::vector<std::uint8_t> png = fixturePng(spec);
+    PngLayout layout;
+    layout.withComment = true;
+    std::vector<std::uint8_t> png = fixturePng(layout);
     for (const Chunk& chunk : chunksOf(png)) {
         if (chunk.type == "tEXt") png[chunk.offset + 8 + chunk.length] ^= 0x55;  // its CRC
     }
@@ -190,9 +195,50 @@ TEST_F(TextureLoad, LibpngWarningsArePrintedAndTheLoadGoesOn) {
 
     EXPECT_EQ(load.output.out, "");
     EXPECT_EQ(load.output.err, "libpng warning: tEXt: CRC error\n");
-    std::vector<std::uint8_t> pixels = fixturePixels(spec);
+    std::vector<std::uint8_t> pixels = fixturePixels(layout);
     EXPECT_EQ(bytesOf(load.texture->pixels, pixels.size()), pixels);
-    EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(spec));
+    EXPECT_EQ(bytesOf(load.texture->palette, 768), expectedPalette(layout));
+}
+
+TEST_F(TextureLoad, OwnMessagesComeOutAheadOfLibpngs) {
+    writeFile(name, conformingPrefix(3));
+    std::string both = captureBothStreams([] { Texture texture(name); });
+    EXPECT_EQ(both, std::string("couldn't read") + readError);
+}
+
+// Every way out of libpng, at any point of the file, must come back to the
+// recovery point with the file closed and nothing half-made but the rows.
+TEST_F(TextureLoad, FileCutAnywhereIsAbandonedCleanly) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    for (std::size_t cut = 4; cut < png.size(); cut += 97) {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> part(png.begin(), png.begin() + cut);
+        writeFile(name, part);
+        Load load = loadFile();
+        EXPECT_EQ(load.output.out, "");
+        EXPECT_EQ(load.output.err, readError);
+        EXPECT_EQ(load.descriptorsLeft, 0);
+        EXPECT_EQ(load.texture->palette, nullptr);
+    }
+}
+
+TEST_F(TextureLoad, DamagedBytesNeverLeaveTheFileOpen) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    std::uint32_t state = 2024;
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::uint8_t> damaged = png;
+        state = state * 1103515245u + 12345u;
+        std::size_t at = 4 + (state >> 8) % (damaged.size() - 4);
+        damaged[at] ^= static_cast<std::uint8_t>(1 + (state >> 3) % 255);
+        SCOPED_TRACE(at);
+        writeFile(name, damaged);
+        Load load = loadFile();
+        EXPECT_EQ(load.output.out, "");
+        EXPECT_EQ(load.descriptorsLeft, 0);
+        if (!load.output.err.empty()) {
+            EXPECT_EQ(load.output.err.rfind("libpng ", 0), 0u) << load.output.err;
+        }
+    }
 }
 
 TEST_F(TextureLoad, MissingFileIsReportedAndNothingIsRead) {
@@ -215,15 +261,17 @@ TEST_F(TextureLoad, AFolderIsNoTexture) {
 
 struct RefusedCase {
     const char* what;
-    PngSpec spec;
+    PngLayout layout;
     const char* err;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusedHeader : public ScratchFolder, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedHeader, SaysWhatATextureNeedsAndAllocatesNothing) {
     const RefusedCase& c = GetParam();
-    writeFile(name, fixturePng(c.spec));
+    writeFile(name, fixturePng(c.layout));
 
     Load load = loadFile();
 
@@ -234,25 +282,25 @@ TEST_P(RefusedHeader, SaysWhatATextureNeedsAndAllocatesNothing) {
     EXPECT_EQ(load.texture->palette, nullptr);
 }
 
-PngSpec wide(png_uint_32 width) {
-    PngSpec spec;
-    spec.width = width;
-    return spec;
+PngLayout wide(png_uint_32 width) {
+    PngLayout layout;
+    layout.width = width;
+    return layout;
 }
 
-PngSpec depth(int bits, int colourType, int entries) {
-    PngSpec spec;
-    spec.bitDepth = bits;
-    spec.colourType = colourType;
-    spec.paletteEntries = entries;
-    spec.indexLimit = 1 << std::min(bits, 8);
-    return spec;
+PngLayout depth(int bits, int colourType, int entries) {
+    PngLayout layout;
+    layout.bitDepth = bits;
+    layout.colourType = colourType;
+    layout.paletteEntries = entries;
+    layout.indexLimit = 1 << std::min(bits, 8);
+    return layout;
 }
 
-PngSpec interlaced() {
-    PngSpec spec;
-    spec.interlace = PNG_INTERLACE_ADAM7;
-    return spec;
+PngLayout interlaced() {
+    PngLayout layout;
+    layout.interlace = PNG_INTERLACE_ADAM7;
+    return layout;
 }
 
 INSTANTIATE_TEST_SUITE_P(

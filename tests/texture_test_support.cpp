@@ -14,9 +14,9 @@ namespace texture_test {
 
 namespace {
 
-std::size_t rowBytesOf(const PngSpec& spec) {
-    int channels = spec.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-    return (std::size_t{spec.width} * channels * spec.bitDepth + 7) / 8;
+std::size_t rowBytesOf(const PngLayout& layout) {
+    int channels = layout.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    return (std::size_t{layout.width} * channels * layout.bitDepth + 7) / 8;
 }
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -36,21 +36,21 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-std::vector<std::uint8_t> fixturePixels(const PngSpec& spec) {
+std::vector<std::uint8_t> fixturePixels(const PngLayout& layout) {
     // A fixed-seed generator: every row different and the data barely
     // compressible, so the image data spans several chunks.
-    std::vector<std::uint8_t> pixels(spec.height * rowBytesOf(spec));
+    std::vector<std::uint8_t> pixels(layout.height * rowBytesOf(layout));
     std::uint32_t state = 12345;
     for (auto& byte : pixels) {
         state = state * 1103515245u + 12345u;
-        byte = static_cast<std::uint8_t>((state >> 16) % spec.indexLimit);
+        byte = static_cast<std::uint8_t>((state >> 16) % layout.indexLimit);
     }
     return pixels;
 }
 
-std::vector<std::uint8_t> fixturePalette(const PngSpec& spec) {
+std::vector<std::uint8_t> fixturePalette(const PngLayout& layout) {
     std::vector<std::uint8_t> palette;
-    for (int i = 0; i < spec.paletteEntries; ++i) {
+    for (int i = 0; i < layout.paletteEntries; ++i) {
         palette.push_back(static_cast<std::uint8_t>(i));
         palette.push_back(static_cast<std::uint8_t>(255 - i));
         palette.push_back(static_cast<std::uint8_t>(i * 7 + 3));
@@ -58,34 +58,34 @@ std::vector<std::uint8_t> fixturePalette(const PngSpec& spec) {
     return palette;
 }
 
-std::vector<std::uint8_t> fixturePng(const PngSpec& spec) {
+std::vector<std::uint8_t> fixturePng(const PngLayout& layout) {
     std::vector<std::uint8_t> file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &file, appendBytes, flushNothing);
     // Some fixtures use indices past a short palette on purpose.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<std::uint8_t> paletteBytes = fixturePalette(spec);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<std::uint8_t> paletteBytes = fixturePalette(layout);
     std::vector<png_color> palette;
-    for (int i = 0; i < spec.paletteEntries; ++i) {
+    for (int i = 0; i < layout.paletteEntries; ++i) {
         palette.push_back({paletteBytes[3 * i], paletteBytes[3 * i + 1], paletteBytes[3 * i + 2]});
     }
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_PLTE(png, info, palette.data(), spec.paletteEntries);
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette.data(), layout.paletteEntries);
     }
     png_text comment{};
     comment.compression = PNG_TEXT_COMPRESSION_NONE;
     comment.key = const_cast<char*>("Comment");
     comment.text = const_cast<char*>("a fixture of the texture tests");
-    if (spec.withComment) png_set_text(png, info, &comment, 1);
+    if (layout.withComment) png_set_text(png, info, &comment, 1);
     png_write_info(png, info);
-    if (spec.interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    if (layout.interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
 
-    std::vector<std::uint8_t> pixels = fixturePixels(spec);
+    std::vector<std::uint8_t> pixels = fixturePixels(layout);
     std::vector<png_bytep> rows;
-    for (png_uint_32 r = 0; r < spec.height; ++r) rows.push_back(&pixels[r * rowBytesOf(spec)]);
+    for (png_uint_32 r = 0; r < layout.height; ++r) rows.push_back(&pixels[r * rowBytesOf(layout)]);
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -142,6 +142,20 @@ Output captureOutput(const std::function<void()>& work) {
     close(outFd);
     close(errFd);
     return output;
+}
+
+std::string captureBothStreams(const std::function<void()>& work) {
+    std::string both;
+    Output output = captureOutput([&] {
+        std::fflush(stdout);
+        int savedErr = dup(2);
+        dup2(1, 2);
+        work();
+        std::fflush(stdout);
+        dup2(savedErr, 2);
+        close(savedErr);
+    });
+    return output.out + output.err;
 }
 
 Load loadCaptured(const std::function<Texture*()>& make) {

@@ -15,7 +15,7 @@
 
 namespace texture_test {
 
-struct PngSpec {
+struct PngLayout {
     png_uint_32 width = 256;
     png_uint_32 height = 256;
     int bitDepth = 8;
@@ -27,11 +27,11 @@ struct PngSpec {
 };
 
 // The image bytes a fixture holds, row after row (rowbytes each).
-std::vector<std::uint8_t> fixturePixels(const PngSpec& spec);
+std::vector<std::uint8_t> fixturePixels(const PngLayout& layout);
 // The palette a fixture holds: paletteEntries x (red, green, blue).
-std::vector<std::uint8_t> fixturePalette(const PngSpec& spec);
+std::vector<std::uint8_t> fixturePalette(const PngLayout& layout);
 // The whole PNG file of a fixture.
-std::vector<std::uint8_t> fixturePng(const PngSpec& spec);
+std::vector<std::uint8_t> fixturePng(const PngLayout& layout);
 
 struct Chunk {
     std::size_t offset;  // of the length field
@@ -50,6 +50,8 @@ struct Output {
 };
 // Runs work with descriptors 1 and 2 sent to files, stdio flushed on both sides.
 Output captureOutput(const std::function<void()>& work);
+// The same with both descriptors sent to one file, as on a terminal.
+std::string captureBothStreams(const std::function<void()>& work);
 
 struct Load {
     std::unique_ptr<Texture> texture;

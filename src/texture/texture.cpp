@@ -19,7 +19,7 @@ constexpr int paletteEntries = 256;
 // The loader's own messages carry no line end; flushing keeps them ahead of
 // libpng's messages, which go unbuffered to the error output.
 void say(const char* message) {
-    std::fputs(message, stdout);
+    std::printf("%s", message);
     std::fflush(stdout);
 }
 
