@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         useVirtualPc();
         screen = new Screen;
-        pngBytes = texture_test::fixturePng(texture_test::PngSpec{});
+        pngBytes = texture_test::fixturePng(texture_test::PngLayout{});
         texture = new Texture(fmemopen(pngBytes.data(), pngBytes.size(), "rb"), "fixture.png");
         ASSERT_NE(texture->pixels, nullptr);
         lightRamp = ramp;
