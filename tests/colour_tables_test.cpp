@@ -156,28 +156,39 @@ TEST_F(ShadeTable, OneColourPaletteGivesZerosEverywhere) {
     EXPECT_TRUE(std::all_of(table.begin(), table.end(), [](std::uint8_t entry) { return entry == 0; }));
 }
 
+struct NamedPalette {
+    const char* name;
+    Palette (*make)();
+};
+
+const NamedPalette kPalettes[] = {
+    {"Greys", test_palettes::greys},
+    {"GradedRamps", test_palettes::gradedRamps},
+    {"RandomSeed1", [] { return test_palettes::random(1); }},
+    {"RandomSeed2", [] { return test_palettes::random(2); }},
+    {"RandomSeed3", [] { return test_palettes::random(3); }},
+    {"Random4Levels", [] { return test_palettes::random(4, 4); }},  // many duplicates and ties
+    {"Random7Levels", [] { return test_palettes::random(5, 7); }},
+    {"Random32Levels", [] { return test_palettes::random(6, 32); }},
+    {"OneColour", [] { return test_palettes::filled({12, 34, 56}); }},
+    {"TwoColoursAtTheCubeCorners", [] {
+         Palette palette = test_palettes::filled({0, 0, 0});
+         for (int i = 128; i < 256; ++i) test_palettes::put(palette, i, {255, 255, 255});
+         return palette;
+     }},
+};
+
+class ShadeTableOf : public ShadeTable, public testing::WithParamInterface<NamedPalette> {};
+
 // The build takes short cuts; it must give the very table the step-by-step search gives.
-TEST_F(ShadeTable, EqualsThePlainSearchOnEveryKindOfPalette) {
-    struct Case {
-        const char* name;
-        Palette palette;
-    };
-    const Case cases[] = {
-        {"greys", test_palettes::greys()},
-        {"graded ramps", test_palettes::gradedRamps()},
-        {"random, seed 1", test_palettes::random(1)},
-        {"random, seed 2", test_palettes::random(2)},
-        {"random, seed 3", test_palettes::random(3)},
-        {"random of 4 levels (many duplicates)", test_palettes::random(4, 4)},
-        {"random of 7 levels", test_palettes::random(5, 7)},
-        {"random of 32 levels", test_palettes::random(6, 32)},
-        {"one colour", test_palettes::filled({12, 34, 56})},
-    };
-    for (const Case& c : cases) {
-        build(c.palette);
-        EXPECT_TRUE(table == plain::shadeTable(c.palette.data())) << c.name;
-    }
+TEST_P(ShadeTableOf, EqualsThePlainSearch) {
+    const Palette palette = GetParam().make();
+    build(palette);
+    EXPECT_TRUE(table == plain::shadeTable(palette.data()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ShadeTableOf, testing::ValuesIn(kPalettes),
+                         [](const testing::TestParamInfo<NamedPalette>& info) { return std::string(info.param.name); });
 
 TEST_F(ShadeTable, EqualsThePlainSearchOnTheDefaultTexturePalette) {
     const std::string path = std::string(VORMISTALE_SOURCE_DIR) + "/assets/texture.png";

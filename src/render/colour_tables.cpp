@@ -1,5 +1,6 @@
 #include "render/colour_tables.h"
 
+#include "render/palette_search.h"
 #include "render/render_state.h"
 
 void fillLightRamp(std::uint8_t* ramp) {
@@ -35,53 +36,16 @@ std::int32_t darkened(std::int32_t channel, std::int32_t s) { return channel * (
 // Highlight columns 240 + k move the colour toward white by k / 31, at most 15/31 of the way.
 std::int32_t highlighted(std::int32_t channel, std::int32_t k) { return channel + (255 - channel) * k / 31; }
 
-// The palette split into one array a channel, so that a search runs over all
-// 256 entries at once.
-struct PaletteChannels {
-    alignas(32) std::int32_t red[256];
-    alignas(32) std::int32_t green[256];
-    alignas(32) std::int32_t blue[256];
-};
-
-PaletteChannels channelsOf(const std::uint8_t* palette) {
-    PaletteChannels channels;
-    for (std::int32_t i = 0; i < 256; ++i) {
-        channels.red[i] = palette[3 * i];
-        channels.green[i] = palette[3 * i + 1];
-        channels.blue[i] = palette[3 * i + 2];
-    }
-    return channels;
-}
-
-// The same answer as nearestColor, without its branches: the lowest index at
-// the smallest distance is the smallest of distance * 256 + index (distances
-// stay below 2^18, so the key fits), and an exact match, the first entry at
-// distance 0, is that smallest key too. The loop has no exit and no
-// dependence between entries, so it runs on vector registers; the AVX2 copy
-// is chosen at load time where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-std::uint8_t nearestOf(const PaletteChannels& palette, std::int32_t red, std::int32_t green, std::int32_t blue) {
-    std::int32_t best = 0x7FFFFFFF;
-    for (std::int32_t i = 0; i < 256; ++i) {
-        const std::int32_t dr = red - palette.red[i];
-        const std::int32_t dg = green - palette.green[i];
-        const std::int32_t db = blue - palette.blue[i];
-        const std::int32_t key = (dr * dr + dg * dg + db * db) * 256 + i;
-        best = key < best ? key : best;
-    }
-    return static_cast<std::uint8_t>(best & 255);
-}
-
 // Fills one row of the shade table. Neighbouring columns often share a target
 // (always in the darker rows), and then they share the answer.
-void fillShadeRow(const PaletteChannels& palette, std::int32_t r, std::int32_t g, std::int32_t b, std::uint8_t* row) {
+void fillShadeRow(PaletteSearch& palette, std::int32_t r, std::int32_t g, std::int32_t b, std::uint8_t* row) {
     std::int32_t lastTarget = -1;
     std::uint8_t lastAnswer = 0;
     auto shadeOf = [&](std::int32_t red, std::int32_t green, std::int32_t blue) {
         const std::int32_t target = red << 16 | green << 8 | blue;
         if (target != lastTarget) {
             lastTarget = target;
-            lastAnswer = nearestOf(palette, red, green, blue);
+            lastAnswer = palette.nearest(red, green, blue);
         }
         return lastAnswer;
     };
@@ -92,7 +56,7 @@ void fillShadeRow(const PaletteChannels& palette, std::int32_t r, std::int32_t g
 }  // namespace
 
 void buildShadeTable(const std::uint8_t* palette) {
-    const PaletteChannels channels = channelsOf(palette);
+    PaletteSearch search(palette);
     for (std::int32_t c = 0; c < 256; ++c)
-        fillShadeRow(channels, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2], shadeTable + c * 256);
+        fillShadeRow(search, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2], shadeTable + c * 256);
 }
