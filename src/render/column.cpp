@@ -93,9 +93,9 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
 // Products of two floats are exact in long double; each sum is rounded once,
 // in long double, before it is truncated.
 //
-// Three truncations a point are most of a frame's column work: plain x87 code
-// switches the rounding mode around each one, SSE3's fisttp truncates as it
-// stores. Same results either way.
+// Plain x87 code switches the rounding mode around each of the three
+// truncations a point, and that switching cost more than all the rest of the
+// column; SSE3's fisttp truncates as it stores, with the same results.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("sse3")))
 #endif
