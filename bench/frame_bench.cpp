@@ -1,0 +1,100 @@
+// One frame's work without the retrace wait, the scene's start-up, and beside
+// them the floor no frame can beat: the buffer resets and the copy alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/scene.h"
+#include "display/screen.h"
+#include "platform/presenter.h"
+#include "platform/vga.h"
+#include "render/render_state.h"
+#include "texture/builtin_texture.h"
+
+namespace {
+
+constexpr std::int64_t kTicksPerFrame = 1193180 / 70;
+
+// The scene reads "texture.png" from the current directory: a folder of its
+// own holding the default texture, as a user's run beside it would.
+class TextureFolder {
+public:
+    TextureFolder() {
+        char pattern[] = "/tmp/vormistale-bench-XXXXXX";
+        path_ = mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+        std::FILE* file = std::fopen("texture.png", "wb");
+        std::fwrite(builtinTexturePng, 1, builtinTexturePngSize, file);
+        std::fclose(file);
+    }
+    ~TextureFolder() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(path_);
+    }
+
+private:
+    std::string path_;
+    std::filesystem::path previous_;
+};
+
+void openScene() {
+    pc::usePresenter(pc::openHeadlessPresenter());
+    createScene();
+    screen = new Screen();
+    uploadPalette();
+}
+
+void closeScene() {
+    delete screen;
+    screen = nullptr;
+    destroyScene();
+}
+
+void wholeFrame(benchmark::State& state) {
+    TextureFolder folder;
+    openScene();
+    std::int64_t t = 0;
+    for (auto _ : state) {
+        prepareFrame(t);
+        screen->clear();
+        drawScene(t);
+        std::memcpy(screen->vram, screen->buffer, 64000);
+        benchmark::ClobberMemory();
+        t += kTicksPerFrame;
+    }
+    closeScene();
+}
+BENCHMARK(wholeFrame)->Unit(benchmark::kMicrosecond);
+
+void sceneStartUp(benchmark::State& state) {
+    TextureFolder folder;
+    for (auto _ : state) {
+        createScene();
+        state.PauseTiming();
+        destroyScene();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(sceneStartUp)->Unit(benchmark::kMillisecond);
+
+// 64,000 bytes of back buffer and 128,000 of depth buffer reset, 64,000 copied.
+void frameFloor(benchmark::State& state) {
+    TextureFolder folder;
+    openScene();
+    for (auto _ : state) {
+        std::memset(screen->buffer, 0, 64000);
+        std::memset(depthBuffer, 0xFF, 128000);
+        std::memcpy(screen->vram, screen->buffer, 64000);
+        benchmark::ClobberMemory();
+    }
+    closeScene();
+}
+BENCHMARK(frameFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# vormistale-shot as a user calls it: one frame, a numbered series, and the
+# refusals of bad arguments and unwritable places (one line, status 2).
+set -u
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
+shot=$build/vormistale-shot
+work=$(mktemp -d /tmp/shot-cli.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$source/assets/texture.png" texture.png  # the default texture, read as a user's file
+fail=0
+check() { # check WHAT CONDITION...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
+}
+
+"$shot" 2386360 one.png >out.txt 2>err.txt
+check "one frame: status 0" test $? -eq 0
+check "one frame: nothing said" test ! -s out.txt -a ! -s err.txt
+check "one frame: a 320x200 palette PNG" \
+  test "$(identify -format '%w %h %[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig]' one.png 2>/dev/null)" = "320 200 3 8"
+
+"$shot" --frames 3 --fps 25 series >out.txt 2>err.txt
+check "series: status 0" test $? -eq 0
+check "series: frames 0 to 2 written" test -s series/frame-00000.png -a -s series/frame-00001.png -a -s series/frame-00002.png
+check "series: no frame 3" test ! -e series/frame-00003.png
+# frame i is the frame at i * 1193180 / 25 ticks
+"$shot" 47727 single.png
+check "series: frame 1 is the frame at 47727 ticks" cmp -s series/frame-00001.png single.png
+"$shot" 0 zero.png
+check "series: frame 0 is the frame at 0 ticks" cmp -s series/frame-00000.png zero.png
+
+refused() { # refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout
+  local what=$1; shift
+  "$shot" "$@" >out.txt 2>err.txt
+  local rc=$?
+  check "$what: status 2 (was $rc)" test $rc -eq 2
+  check "$what: one line on stderr" test "$(wc -l <err.txt)" -eq 1
+  check "$what: nothing on stdout" test ! -s out.txt
+  sed 's/^/    /' err.txt
+}
+refused "no arguments"
+refused "ticks not a number" 12abc x.png
+refused "ticks beyond 64 bits" 9223372036854775808 x.png
+refused "series of zero frames" --frames 0 --fps 25 d
+refused "fps not a number" --frames 2 --fps fast d
+refused "unknown option" --frame 2 --fps 25 d
+refused "too many arguments" 1 2 3
+refused "ticks with a leading blank" " 5" x.png
+refused "empty ticks" "" x.png
+echo text >plain
+refused "file under a plain file" 0 plain/x.png
+refused "series under a plain file" --frames 1 --fps 25 plain/d
+check "no PNG left behind" test ! -e x.png
+exit $fail

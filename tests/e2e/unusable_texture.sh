@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The demo beside a texture.png that cannot be drawn: it says why and ends with
+# status 1 before the display is opened. Run on a terminal (a pty): had the
+# screen been opened, the terminal picture's escape sequences would show.
+set -u
+build=$(cd "$1" && pwd)
+demo=$build/vormistale
+command -v script >/dev/null || { echo "no script(1)"; exit 77; }
+work=$(mktemp -d /tmp/unusable-texture.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
+}
+
+run_case() { # run_case NAME EXPECTED_STDOUT EXPECTED_STDERR (stdout "" = nothing at all)
+  local name=$1 want_out=$2 want_err=$3
+  # Plain files for stdout and stderr apart...
+  "$demo" >out.txt 2>err.txt </dev/null
+  local rc=$?
+  check "$name: status 1 (was $rc)" test $rc -eq 1
+  check "$name: stdout" test "$(cat out.txt)" = "$want_out"
+  if [ -n "$want_out" ]; then
+    check "$name: stdout ends its line" test "$(tail -c 1 out.txt | od -An -c | tr -d ' ')" = '\n'
+  else
+    check "$name: nothing on stdout, not even a line end" test ! -s out.txt
+  fi
+  check "$name: stderr" test "$(cat err.txt)" = "$want_err"
+  # ...and a terminal for both, as a person sees it.
+  TERM=xterm-256color script -qec "$demo" typescript </dev/null >/dev/null 2>&1
+  rc=$?
+  check "$name: on a terminal, status 1 (was $rc)" test $rc -eq 1
+  check "$name: on a terminal, no escape sequence (display never opened)" \
+    test "$(tr -cd '\033' <typescript | wc -c)" -eq 0
+  sed -n '2,$p' typescript | tr -d '\r' | grep -v '^Script done' | sed "s/^/    $name | /"
+}
+
+reason='vormistale: texture.png cannot be used: no image was loaded from it (it must be a complete 8-bit palette PNG, 256 pixels wide)'
+printf 'this is a text file, not a picture\n' >texture.png
+run_case "text file" "not a png?" "libpng error: PNG file corrupted by ASCII conversion
+$reason"
+
+printf '\x89P' >texture.png  # the start of a PNG signature, cut short
+run_case "two-byte file" "couldn't read" "libpng error: Read Error
+$reason"
+# A picture with no palette: the loader says nothing, so neither does stdout.
+if command -v convert >/dev/null; then
+  convert -size 256x256 xc:gray50 -depth 8 -define png:color-type=0 -define png:bit-depth=8 texture.png
+  run_case "grey PNG" "" 'vormistale: texture.png cannot be used: no palette was loaded from it (it must be a complete 8-bit palette PNG, 256 pixels wide)'
+else
+  echo "FAILED: no ImageMagick convert to make a grey PNG"; fail=1
+fi
+exit $fail
