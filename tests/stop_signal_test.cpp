@@ -44,6 +44,24 @@ pid_t startHeadless(const std::string& outputPath, int& inputWriteEnd) {
     return child;
 }
 
+// Whether the process has a handler for `signal` (the SigCgt mask of /proc/PID/status).
+bool catches(pid_t process, int signal) {
+    const std::string status = readFile("/proc/" + std::to_string(process) + "/status");
+    const std::size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+    return (mask >> (signal - 1)) & 1u;
+}
+
+// Waits (bounded) until the program has opened its display and so handles stop signals.
+bool waitUntilCatching(pid_t process, int signal) {
+    for (int i = 0; i < 3000; ++i) {
+        if (catches(process, signal)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 class StopSignal : public testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
@@ -51,7 +69,8 @@ TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
     int inputWriteEnd = -1;
     const pid_t child = startHeadless(outputPath, inputWriteEnd);
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(waitUntilCatching(child, GetParam()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
     kill(child, GetParam());
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
