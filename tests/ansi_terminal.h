@@ -59,6 +59,9 @@ private:
         if (c == 0x18) return 1;  // CAN: ends a sequence, prints nothing
         if (c == 0x1B) return escape(s);
         if (c == 0xE2) {
+            // A write cut off inside a character, then CAN: the terminal drops it.
+            for (std::size_t i = 1; i < 3 && i < s.size(); ++i)
+                if (s[i] == 0x18) return i + 1;
             if (s.size() < 3) return 0;
             if (s.substr(0, 3) != "\xE2\x96\x80") return failWith("a character other than the half block");
             draw();
@@ -69,9 +72,13 @@ private:
 
     std::size_t escape(std::string_view s) {
         if (s.size() < 2) return 0;
+        if (s[1] == 0x18) return 2;
         if (s[1] != '[') return failWith("an escape that is not CSI");
         std::size_t end = 2;
-        while (end < s.size() && (s[end] < 0x40 || s[end] > 0x7E)) ++end;
+        while (end < s.size() && (s[end] < 0x40 || s[end] > 0x7E)) {
+            if (s[end] == 0x18) return end + 1;  // CAN ends a sequence cut off
+            ++end;
+        }
         if (end == s.size()) return 0;
         const std::string_view body = s.substr(2, end - 2);
         const char final = s[end];

@@ -176,13 +176,14 @@ private:
             shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
             redraw = true;
         }
-        if (havePicture_ && (newPicture || redraw)) {
+        const bool draw = havePicture_ && (newPicture || redraw);
+        if (draw) {
             pictureCells(current_->picture(), fit_, depth_, next_);
             encodeChanges(shown_, next_, depth_, out_);
         }
         if (out_.empty()) return;
         if (writeFrame()) {
-            std::swap(shown_, next_);
+            if (draw) std::swap(shown_, next_);
         } else {
             // Cut off: what the terminal shows is no longer known.
             shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
