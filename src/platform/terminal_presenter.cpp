@@ -116,7 +116,9 @@ public:
             stopping_ = true;
         }
         wake_.notify_one();
-        writer_.join();
+        // exit() called on the writer itself (memory ran out there) cannot wait for it.
+        if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
+        else writer_.join();
         if (output_ >= 0) close(output_);
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
