@@ -38,6 +38,8 @@ void installStopSignals() {
     if (installed) return;
     struct sigaction action {};
     action.sa_handler = requestStop;
+    // Other calls go on after the signal; the retrace sleeps end early all the same.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
     installed = true;

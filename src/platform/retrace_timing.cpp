@@ -27,6 +27,11 @@ std::int64_t nextRetraceStart(std::int64_t nanoseconds) {
     return nanosecondsAt(start);
 }
 
+std::int64_t retraceEnd(std::int64_t nanoseconds) {
+    const std::int64_t frame = pixelClocksAt(nanoseconds) / kClocksPerFrame;
+    return nanosecondsAt(frame * kClocksPerFrame + kRetraceStartClock + kRetraceClocks);
+}
+
 std::int64_t refreshNumber(std::int64_t nanoseconds) {
     return pixelClocksAt(nanoseconds) / kClocksPerFrame;
 }

@@ -24,6 +24,8 @@ std::int64_t nanosecondsAt(std::int64_t clocks);
 bool inRetrace(std::int64_t nanoseconds);
 // The first nanosecond of the next retrace pulse strictly after `nanoseconds`'s clock.
 std::int64_t nextRetraceStart(std::int64_t nanoseconds);
+// The first nanosecond after the pulse under way (or the last one) ends.
+std::int64_t retraceEnd(std::int64_t nanoseconds);
 // Number of the refresh (picture scan) under way; refresh n begins at frame n's line 0.
 std::int64_t refreshNumber(std::int64_t nanoseconds);
 // The first nanosecond of refresh n.

@@ -6,6 +6,7 @@
 // direct access off the program's view is unmapped (PROT_NONE), so a stray
 // write faults. The adapter (the refresh) reads the same memory through a view
 // of its own, which is always readable.
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
