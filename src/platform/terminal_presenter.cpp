@@ -26,6 +26,7 @@
 #include "platform/cell_encoder.h"
 #include "platform/presenter.h"
 #include "platform/terminal_settings.h"
+#include "platform/terminal_signals.h"
 
 namespace pc {
 namespace {
@@ -37,11 +38,6 @@ constexpr std::size_t kColourBytes = 256 * 3;
 constexpr int kWritePollMilliseconds = 20;
 // Without a new picture the writer still wakes this often to notice a resize.
 constexpr auto kIdleWake = std::chrono::milliseconds(100);
-
-std::atomic<bool> terminalResized{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void noteResize(int) { terminalResized.store(true, std::memory_order_relaxed); }
 
 struct PictureCopy {
     std::uint8_t pixels[kPixelBytes];
@@ -57,23 +53,6 @@ struct PictureCopy {
     }
     Picture picture() const { return {pixels, colours}; }
 };
-
-// Writes everything, waiting as long as it takes: for the few bytes that
-// enter and leave the picture screen, which must get through.
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd output{fd, POLLOUT, 0};
-            poll(&output, 1, kWritePollMilliseconds);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
 
 bool inputWaiting() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -100,17 +79,13 @@ public:
             const termios keyInput = keyInputSettings(savedInput_);
             tcsetattr(STDIN_FILENO, TCSANOW, &keyInput);
         }
-        struct sigaction resize {};
-        resize.sa_handler = noteResize;
-        resize.sa_flags = SA_RESTART;
-        sigemptyset(&resize.sa_mask);
-        sigaction(SIGWINCH, &resize, &savedResize_);
-        terminalResized.store(true);  // the first picture is fitted and drawn in full
+        catchTerminalSignals({inputIsTerminal_, savedInput_, keyInputSettings(savedInput_)});
         writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
         startWriter();
     }
 
     ~TerminalPresenter() override {
+        releaseTerminalSignals();
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -122,11 +97,10 @@ public:
         if (output_ >= 0) close(output_);
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
-        sigaction(SIGWINCH, &savedResize_, nullptr);
     }
 
     void show(const Picture& picture) override {
-        if (terminalResized.load(std::memory_order_relaxed)) wake_.notify_one();
+        if (redrawRequested()) wake_.notify_one();
         if (haveLastGiven_ && lastGiven_.same(picture)) return;
         lastGiven_.take(picture);
         haveLastGiven_ = true;
@@ -154,7 +128,7 @@ private:
     void writePictures() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait_for(lock, kIdleWake, [this] { return stopping_ || mailboxFull_ || terminalResized.load(); });
+            wake_.wait_for(lock, kIdleWake, [this] { return stopping_ || mailboxFull_ || redrawRequested(); });
             if (stopping_) return;
             const bool newPicture = mailboxFull_;
             if (newPicture) {
@@ -171,7 +145,7 @@ private:
     void writeChanges(bool newPicture) {
         out_.clear();
         bool redraw = false;
-        if (terminalResized.exchange(false)) {
+        if (takeRedrawRequest()) {
             const TerminalSize size = measureTerminal(output_);
             fit_ = fitPicture(size.columns, size.rows);
             out_ += kClearScreen;
@@ -193,32 +167,46 @@ private:
     }
 
     // One write for the whole frame where the terminal takes it; gives up
-    // (returns false) when the presenter closes or the terminal is gone.
+    // (returns false) when the presenter closes, the terminal is gone, or the
+    // process stopped in between (the picture is then drawn anew anyway).
     bool writeFrame() {
         const char* data = out_.data();
         std::size_t size = out_.size();
+        const unsigned suspensions = terminalSuspensions();
         while (size > 0) {
-            const ssize_t n = ::write(output_, data, size);
+            if (!startTerminalWrite()) {  // given back to the shell for now
+                if (!waitForTerminal()) return false;
+                continue;
+            }
+            const bool cut = terminalSuspensions() != suspensions;
+            const ssize_t n = cut ? 0 : ::write(output_, data, size);
+            const int error = errno;
+            endTerminalWrite();
+            if (cut) return false;
             if (n > 0) {
                 data += n;
                 size -= static_cast<std::size_t>(n);
-                continue;
+            } else if (n < 0 && error == EAGAIN) {
+                if (!waitForTerminal()) return false;
+            } else if (!(n < 0 && error == EINTR)) {
+                return false;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (!(n < 0 && errno == EAGAIN)) return false;
-            pollfd output{output_, POLLOUT, 0};
-            poll(&output, 1, kWritePollMilliseconds);
-            std::lock_guard lock(mutex_);
-            if (stopping_) return false;
         }
         return true;
+    }
+
+    // Waits a little for the terminal to take more; false when closing.
+    bool waitForTerminal() {
+        pollfd output{output_, POLLOUT, 0};
+        poll(&output, 1, kWritePollMilliseconds);
+        std::lock_guard lock(mutex_);
+        return !stopping_;
     }
 
     const ColourDepth depth_;
     const int output_;
     bool inputIsTerminal_ = false;
     termios savedInput_{};
-    struct sigaction savedResize_ {};
 
     // The frame loop's side.
     PictureCopy lastGiven_;

@@ -113,6 +113,44 @@ case $kinds in
   *) fail "xterm256: no 256-colour cells: [$kinds]" ;;
 esac
 
+# Ctrl-Z: the terminal is given back while the job is stopped (main screen,
+# cursor shown, the shell's settings); fg brings the picture back in full and
+# a single key still ends the run.
+session=suspend
+"${T[@]}" new-session -d -s "$session" -x 200 -y 60 -c "$work" \
+  -e PS1='e2e$ ' -e HISTFILE= -e COLORTERM=truecolor bash --norc --noprofile
+[ -n "$sock" ] || sock=$(fmt '#{socket_path}')
+type_line() { "${T[@]}" send-keys -t "=$session:" -l "$1"; "${T[@]}" send-keys -t "=$session:" Enter; }
+if wait_for 10 screen_has '^e2e\$( |$)'; then
+  type_line 's0=$(stty -g)'
+  type_line "$(printf '%q' "$build/vormistale")"
+  wait_for 10 full 200 60 || fail "$session: no picture"
+  "${T[@]}" send-keys -t "=$session:" C-z
+  stopped() { [ "$(fmt '#{alternate_on}')" = 0 ] && screen_has 'Stopped'; }
+  if wait_for 10 stopped; then pass "$session: stopped on the main screen"; else fail "$session: not back on the main screen when stopped"; fi
+  [ "$(fmt '#{cursor_flag}')" = 1 ] && pass "$session: cursor shown while stopped" || fail "$session: cursor hidden while stopped"
+  type_line '[ "$(stty -g)" = "$s0" ] && echo e2e-stopped-tty=same || echo e2e-stopped-tty=changed'
+  wait_for 5 screen_has '^e2e-stopped-tty=' 
+  screen_has '^e2e-stopped-tty=same$' && pass "$session: shell settings while stopped" || fail "$session: settings changed while stopped"
+  type_line 'fg'
+  back() { [ "$(fmt '#{alternate_on}')" = 1 ] && full 200 60; }
+  if wait_for 10 back; then pass "$session: the picture back in full after fg"; else fail "$session: the picture not back after fg"; fi
+  [ "$(fmt '#{cursor_flag}')" = 0 ] && pass "$session: cursor hidden again" || fail "$session: cursor shown after fg"
+  "${T[@]}" send-keys -t "=$session:" x
+  done_() { [ "$(fmt '#{alternate_on}')" = 0 ] && screen_has 'frames per second\.$'; }
+  if wait_for 10 done_; then pass "$session: one key ended it after fg"; else fail "$session: no end after the key"; fi
+  wait_for 3 at_prompt
+  [ "$(last_line)" = 'e2e$ x' ] && pass "$session: the key reached the shell" || fail "$session: prompt is [$(last_line)]"
+  "${T[@]}" send-keys -t "=$session:" BSpace
+  type_line '[ "$(stty -g)" = "$s0" ] && echo e2e-tty=same || echo e2e-tty=changed'
+  wait_for 5 screen_has '^e2e-tty='
+  screen_has '^e2e-tty=same$' && pass "$session: stty settings as before" || fail "$session: stty settings changed"
+  [ "$(fmt '#{cursor_flag}')" = 1 ] && pass "$session: cursor shown" || fail "$session: cursor hidden at the end"
+else
+  fail "$session: no shell prompt"
+fi
+"${T[@]}" kill-session -t "=$session" 2>/dev/null
+
 # Input not from a terminal: a key is waiting when the input is at its end, so
 # a run with input from /dev/null ends at once, and the terminal is restored.
 session=no-input
