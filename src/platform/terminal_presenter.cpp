@@ -6,6 +6,7 @@
 // terminal shows and sends just those in one write. A terminal parses only a
 // few megabytes a second, so while a write is under way newer pictures simply
 // replace each other in the mailbox and the frame loop never waits for it.
+// Resizes and Ctrl-Z are handled in terminal_signals.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -13,7 +14,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
