@@ -61,7 +61,8 @@ TEST(TerminalCells, BlackAroundThePictureAndHalfRowsSplitAcrossACell) {
         {none, none, none, none, none, none},
     };
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(cells.cells[static_cast<std::size_t>(y * 6 + x)], expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(cells.cells[static_cast<std::size_t>(y * 6 + x)], expected[y][x]) << x << "," << y;
 }
 
 TEST(TerminalCells, ColoursAsTheTerminalTakesThem) {

@@ -34,7 +34,8 @@ struct PictureData {
 PictureData pattern() {
     PictureData data;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) data.pixels[y * 320 + x] = static_cast<std::uint8_t>((x / 8) * 3 + (y / 10) * 17);
+        for (int x = 0; x < 320; ++x)
+            data.pixels[y * 320 + x] = static_cast<std::uint8_t>((x / 8) * 3 + (y / 10) * 17);
     for (int i = 0; i < 256; ++i) {
         data.colours[3 * i] = static_cast<std::uint8_t>(i);
         data.colours[3 * i + 1] = static_cast<std::uint8_t>(i * 5);
@@ -209,7 +210,8 @@ TEST_P(PresenterOnPty, DrawsChangesRefitsKeepsTheKeyAndRestores) {
 
     // In the alternate screen, cursor hidden, the whole picture drawn.
     const pc::CellGrid full = expectedCells(first, 80, 24, depth);
-    ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen && !terminal_.cursorShown && terminal_.matches(full); }))
+    ASSERT_TRUE(readUntil(
+        [&] { return terminal_.alternateScreen && !terminal_.cursorShown && terminal_.matches(full); }))
         << terminal_.fault;
     // Shown again and again, the same picture sends nothing more.
     const std::size_t fullBytes = received_;
@@ -272,7 +274,8 @@ TEST_P(PresenterOnPty, NeverHoldsTheCallerWhenTheTerminalFallsBehindAndStillClos
     RecordProperty("bytes_received", std::to_string(received_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnPty, testing::Values(pc::ColourDepth::trueColour, pc::ColourDepth::xterm256),
+INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnPty,
+                         testing::Values(pc::ColourDepth::trueColour, pc::ColourDepth::xterm256),
                          [](const auto& info) {
                              return info.param == pc::ColourDepth::trueColour ? "TrueColour" : "Xterm256";
                          });

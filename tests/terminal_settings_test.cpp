@@ -19,7 +19,8 @@ TEST(TerminalSettings, KeyInputIsByteAtATimeWithoutEchoAndCtrlCStillSignals) {
     original.c_cc[VINTR] = 3;
     const termios keys = pc::keyInputSettings(original);
     EXPECT_EQ(keys.c_lflag & (ICANON | ECHO | ECHONL), 0u);
-    EXPECT_EQ(keys.c_lflag & ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL), original.c_lflag & ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL));
+    const auto others = ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    EXPECT_EQ(keys.c_lflag & others, original.c_lflag & others);
     EXPECT_NE(keys.c_lflag & ISIG, 0u);
     EXPECT_EQ(keys.c_cc[VMIN], 1);
     EXPECT_EQ(keys.c_cc[VTIME], 0);

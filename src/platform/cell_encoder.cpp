@@ -16,7 +16,8 @@ struct SmallNumbers {
     SmallNumbers() {
         for (unsigned n = 0; n < 256; ++n) {
             length[n] = static_cast<std::uint8_t>(n < 10 ? 1 : n < 100 ? 2 : 3);
-            for (unsigned i = length[n], rest = n; i-- > 0; rest /= 10) text[n][i] = static_cast<char>('0' + rest % 10);
+            for (unsigned i = length[n], rest = n; i-- > 0; rest /= 10)
+                text[n][i] = static_cast<char>('0' + rest % 10);
         }
     }
 };
