@@ -1,5 +1,238 @@
+// The terminal presenter: the picture as half-block cells in the terminal on
+// standard output.
+//
+// show() only leaves a copy of the picture in a one-picture mailbox; a writer
+// thread takes the latest one, works out which cells differ from what the
+// terminal shows and sends just those in one write. A terminal parses only a
+// few megabytes a second, so while a write is under way newer pictures simply
+// replace each other in the mailbox and the frame loop never waits for it.
+// Resizes and Ctrl-Z are handled in terminal_signals.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/cell_encoder.h"
 #include "platform/presenter.h"
+#include "platform/terminal_settings.h"
+#include "platform/terminal_signals.h"
 
 namespace pc {
-std::unique_ptr<Presenter> openTerminalPresenter() { return nullptr; }
+namespace {
+
+constexpr std::size_t kPixelBytes = kPictureWidth * kPictureHeight;
+constexpr std::size_t kColourBytes = 256 * 3;
+// How long the writer waits for the terminal before it looks whether it
+// should stop: this bounds the wait when the presenter closes.
+constexpr int kWritePollMilliseconds = 20;
+// Without a new picture the writer still wakes this often to notice a resize.
+constexpr auto kIdleWake = std::chrono::milliseconds(100);
+
+struct PictureCopy {
+    std::uint8_t pixels[kPixelBytes];
+    std::uint8_t colours[kColourBytes];
+
+    void take(const Picture& picture) {
+        std::memcpy(pixels, picture.pixels, kPixelBytes);
+        std::memcpy(colours, picture.colours, kColourBytes);
+    }
+    bool same(const Picture& picture) const {
+        return std::memcmp(pixels, picture.pixels, kPixelBytes) == 0 &&
+               std::memcmp(colours, picture.colours, kColourBytes) == 0;
+    }
+    Picture picture() const { return {pixels, colours}; }
+};
+
+bool inputWaiting() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return false;
+    // POLLHUP: the terminal hung up or the writer went away; POLLNVAL: no input at all.
+    return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// A file description of our own for the picture, so that it can be
+// non-blocking without changing standard output, which the shell shares.
+int openPictureOutput() {
+    if (const char* name = ttyname(STDOUT_FILENO)) {
+        const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) return fd;
+    }
+    return fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+class TerminalPresenter final : public Presenter {
+public:
+    TerminalPresenter() : depth_(colourDepthFor(std::getenv("COLORTERM"))), output_(openPictureOutput()) {
+        inputIsTerminal_ = tcgetattr(STDIN_FILENO, &savedInput_) == 0;
+        if (inputIsTerminal_) {
+            const termios keyInput = keyInputSettings(savedInput_);
+            tcsetattr(STDIN_FILENO, TCSANOW, &keyInput);
+        }
+        catchTerminalSignals({inputIsTerminal_, savedInput_, keyInputSettings(savedInput_)});
+        writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
+        startWriter();
+    }
+
+    ~TerminalPresenter() override {
+        releaseTerminalSignals();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        // exit() called on the writer itself (memory ran out there) cannot wait for it.
+        if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
+        else writer_.join();
+        if (output_ >= 0) close(output_);
+        writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
+        if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
+    }
+
+    void show(const Picture& picture) override {
+        if (redrawRequested()) wake_.notify_one();
+        if (haveLastGiven_ && lastGiven_.same(picture)) return;
+        lastGiven_.take(picture);
+        haveLastGiven_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            mailbox_->take(picture);
+            mailboxFull_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    bool keyWaiting() override { return inputWaiting(); }
+
+private:
+    // The writer gets no signals: they go to the frame loop's thread, which
+    // is where the stop request and the resize note belong.
+    void startWriter() {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        writer_ = std::thread([this] { writePictures(); });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
+    void writePictures() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait_for(lock, kIdleWake, [this] { return stopping_ || mailboxFull_ || redrawRequested(); });
+            if (stopping_) return;
+            const bool newPicture = mailboxFull_;
+            if (newPicture) {
+                std::swap(mailbox_, current_);
+                mailboxFull_ = false;
+                havePicture_ = true;
+            }
+            lock.unlock();
+            writeChanges(newPicture);
+            lock.lock();
+        }
+    }
+
+    void writeChanges(bool newPicture) {
+        out_.clear();
+        bool redraw = false;
+        if (takeRedrawRequest()) {
+            const TerminalSize size = measureTerminal(output_);
+            fit_ = fitPicture(size.columns, size.rows);
+            out_ += kClearScreen;
+            shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
+            redraw = true;
+        }
+        const bool draw = havePicture_ && (newPicture || redraw);
+        if (draw) {
+            pictureCells(current_->picture(), fit_, depth_, next_);
+            encodeChanges(shown_, next_, depth_, out_);
+        }
+        if (out_.empty()) return;
+        if (writeFrame()) {
+            if (draw) std::swap(shown_, next_);
+        } else {
+            // Cut off: what the terminal shows is no longer known.
+            shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
+        }
+    }
+
+    // One write for the whole frame where the terminal takes it; gives up
+    // (returns false) when the presenter closes, the terminal is gone, or the
+    // process stopped in between (the picture is then drawn anew anyway).
+    bool writeFrame() {
+        const char* data = out_.data();
+        std::size_t size = out_.size();
+        const unsigned suspensions = terminalSuspensions();
+        while (size > 0) {
+            if (!startTerminalWrite()) {  // given back to the shell for now
+                if (!waitForTerminal()) return false;
+                continue;
+            }
+            const bool cut = terminalSuspensions() != suspensions;
+            const ssize_t n = cut ? 0 : ::write(output_, data, size);
+            const int error = errno;
+            endTerminalWrite();
+            if (cut) return false;
+            if (n > 0) {
+                data += n;
+                size -= static_cast<std::size_t>(n);
+            } else if (n < 0 && error == EAGAIN) {
+                if (!waitForTerminal()) return false;
+            } else if (!(n < 0 && error == EINTR)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits a little for the terminal to take more; false when closing.
+    bool waitForTerminal() {
+        pollfd output{output_, POLLOUT, 0};
+        poll(&output, 1, kWritePollMilliseconds);
+        std::lock_guard lock(mutex_);
+        return !stopping_;
+    }
+
+    const ColourDepth depth_;
+    const int output_;
+    bool inputIsTerminal_ = false;
+    termios savedInput_{};
+
+    // The frame loop's side.
+    PictureCopy lastGiven_;
+    bool haveLastGiven_ = false;
+
+    // Shared with the writer, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::unique_ptr<PictureCopy> mailbox_ = std::make_unique<PictureCopy>();
+    bool mailboxFull_ = false;
+    bool stopping_ = false;
+
+    // The writer's side.
+    std::unique_ptr<PictureCopy> current_ = std::make_unique<PictureCopy>();
+    bool havePicture_ = false;
+    PictureFit fit_{};
+    CellGrid shown_, next_;
+    std::string out_;
+    std::thread writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> openTerminalPresenter() {
+    if (!isatty(STDOUT_FILENO)) return nullptr;
+    return std::make_unique<TerminalPresenter>();
+}
+
 }  // namespace pc

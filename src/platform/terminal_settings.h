@@ -1,0 +1,31 @@
+#pragma once
+// What the terminal presenter asks of a terminal, and how it gives it back.
+#include <termios.h>
+
+#include "platform/terminal_cells.h"
+
+namespace pc {
+
+// The picture screen: the alternate screen, cleared, with the cursor hidden.
+inline constexpr char kEnterPictureScreen[] = "\x1B[?1049h\x1B[?25l\x1B[0m\x1B[2J";
+// Back to the main screen as it was. CAN first ends any escape sequence a
+// cut-off picture write left open, SGR 0 leaves no colours behind.
+inline constexpr char kLeavePictureScreen[] = "\x18\x1B[0m\x1B[?25h\x1B[?1049l";
+// Before drawing at a new size: plain colours, whole screen cleared.
+inline constexpr char kClearScreen[] = "\x1B[0m\x1B[2J";
+
+// Input settings under which a single key is waiting at once and is not
+// echoed: not canonical, no echo, one byte at a time. Ctrl-C still raises
+// SIGINT (ISIG stays as it was).
+termios keyInputSettings(termios original);
+
+// 24-bit colour when the terminal declares it through COLORTERM.
+ColourDepth colourDepthFor(const char* colorterm);
+
+struct TerminalSize {
+    int columns, rows;
+};
+// The size of the terminal on `fd`; 80 x 24 when it does not say.
+TerminalSize measureTerminal(int fd);
+
+}  // namespace pc

@@ -1,0 +1,134 @@
+#include "platform/terminal_signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/terminal_settings.h"
+
+namespace pc {
+namespace {
+
+// Plain lock-free atomics: the handlers run on the frame loop's thread while
+// the writer thread reads and writes them.
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
+std::atomic<bool> redraw{false};
+std::atomic<bool> givenBack{false};
+std::atomic<bool> writing{false};
+std::atomic<unsigned> suspensions{0};
+
+TerminalModes modes{};
+bool catchingStop = false;
+struct sigaction savedResize {};
+struct sigaction savedStop {};
+
+// Long enough for any single non-blocking write of the picture writer.
+constexpr int kWriterWaitSteps = 200;
+constexpr long kWriterWaitStepNanoseconds = 1000000;
+
+void noteResize(int) { redraw.store(true); }
+
+void catchStop();
+
+void stopAndGoOn(int) {
+    const int savedErrno = errno;
+    givenBack.store(true);
+    for (int i = 0; i < kWriterWaitSteps && writing.load(); ++i) {
+        const timespec step{0, kWriterWaitStepNanoseconds};
+        nanosleep(&step, nullptr);
+    }
+    writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
+    if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
+
+    // Stop the way the signal would have without us: pending while this
+    // handler blocks it, delivered at the unblock; execution goes on there
+    // after SIGCONT.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    raise(SIGTSTP);
+    sigset_t tstp, before;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &tstp, &before);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    catchStop();
+    if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.keyInput);
+    writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
+    suspensions.fetch_add(1);
+    redraw.store(true);
+    givenBack.store(false);
+    errno = savedErrno;
+}
+
+void catchStop() {
+    struct sigaction stop {};
+    stop.sa_handler = stopAndGoOn;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+}
+
+}  // namespace
+
+void catchTerminalSignals(const TerminalModes& given) {
+    modes = given;
+    redraw.store(true);  // the first picture is fitted and drawn in full
+    givenBack.store(false);
+    struct sigaction resize {};
+    resize.sa_handler = noteResize;
+    resize.sa_flags = SA_RESTART;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &savedResize);
+    sigaction(SIGTSTP, nullptr, &savedStop);
+    // Ignored (or taken by someone else): then a stop is not ours to handle.
+    catchingStop = !(savedStop.sa_flags & SA_SIGINFO) && savedStop.sa_handler == SIG_DFL;
+    if (catchingStop) catchStop();
+}
+
+void releaseTerminalSignals() {
+    if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
+    catchingStop = false;
+    sigaction(SIGWINCH, &savedResize, nullptr);
+}
+
+bool redrawRequested() { return redraw.load(std::memory_order_relaxed); }
+bool takeRedrawRequest() { return redraw.exchange(false); }
+void requestRedraw() { redraw.store(true); }
+
+bool startTerminalWrite() {
+    // Set before looking, as the handler sets givenBack before looking at
+    // writing: one of the two always sees the other.
+    writing.store(true);
+    if (!givenBack.load()) return true;
+    writing.store(false);
+    return false;
+}
+
+void endTerminalWrite() { writing.store(false); }
+
+unsigned terminalSuspensions() { return suspensions.load(); }
+
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd output{fd, POLLOUT, 0};
+            poll(&output, 1, 20);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+#pragma once
+// The signals a terminal sends while the picture is up. SIGWINCH (a new size)
+// asks for the picture to be fitted and drawn again. SIGTSTP (Ctrl-Z) gives
+// the terminal back as it was before the process stops, and on SIGCONT the
+// picture screen and the key input settings come back and the picture is
+// drawn anew. Both are caught only while a terminal presenter is open, and
+// SIGTSTP only where it would stop the process by default.
+#include <termios.h>
+
+#include <cstddef>
+
+namespace pc {
+
+struct TerminalModes {
+    bool inputIsTerminal;
+    termios original;  // given back when the process stops
+    termios keyInput;  // taken again when it goes on
+};
+
+void catchTerminalSignals(const TerminalModes& modes);
+void releaseTerminalSignals();
+
+// Whether the terminal asked for a full redraw since the last take.
+bool redrawRequested();
+bool takeRedrawRequest();
+void requestRedraw();
+
+// The picture writer brackets each write to the terminal with these; while
+// the terminal is given back, startTerminalWrite returns false and nothing may
+// be written.
+bool startTerminalWrite();
+void endTerminalWrite();
+// How often the process has stopped and gone on: a frame written across a
+// stop is cut off and must be drawn again.
+unsigned terminalSuspensions();
+
+// Writes everything, waiting as long as the terminal needs (for the few bytes
+// that enter and leave the picture screen). Safe in a signal handler.
+void writeAll(int fd, const char* data, std::size_t size);
+
+}  // namespace pc
