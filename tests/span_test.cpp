@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -111,6 +112,29 @@ TEST_F(Span, EmptyOrReversedSpansChangeNeitherBuffer) {
         EXPECT_TRUE(std::all_of(depths.begin(), depths.end(), [](std::uint16_t z) { return z == 0xFFFF; }))
             << c.x0 << " to " << c.x1;
     }
+}
+
+// An empty span reads nothing at all: with every table and buffer gone it still returns quietly.
+TEST_F(Span, AnEmptySpanReadsNothing) {
+    Texture* const loaded = texture;
+    Screen* const opened = screen;
+    texture = nullptr;
+    screen = nullptr;
+    lightRamp = shadeTable = nullptr;
+    depthBuffer = nullptr;
+    drawSpan(5, 100, 0, 0, 10, 100, 0, 0, 10);
+    drawSpan(5, 200, 0, 0, 10, 100, 0, 0, 10);
+    texture = loaded;
+    screen = opened;
+}
+
+// A hidden pixel is settled by the depth alone: the light ramp and the shade table are not read.
+TEST_F(Span, AHiddenSpanReadsNeitherTable) {
+    std::fill(depths.begin(), depths.end(), 100);
+    lightRamp = shadeTable = nullptr;
+    drawSpan(5, 0, 0, 0, 100, 320, 255 * kUnit, 255 * kUnit, 5000);
+    EXPECT_TRUE(std::all_of(screen->buffer, screen->buffer + 64000, [](std::uint8_t p) { return p == 0; }));
+    EXPECT_TRUE(std::all_of(depths.begin(), depths.end(), [](std::uint16_t z) { return z == 100; }));
 }
 
 TEST_F(Span, AdjacentSpansCoverEachPixelOnce) {

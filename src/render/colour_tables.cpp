@@ -55,6 +55,8 @@ void fillShadeRow(PaletteSearch& palette, std::int32_t r, std::int32_t g, std::i
 
 }  // namespace
 
+// Every entry is what nearestColor gives for its target; PaletteSearch gives
+// the same answers without looking at every palette entry each time.
 void buildShadeTable(const std::uint8_t* palette) {
     PaletteSearch search(palette);
     for (std::int32_t c = 0; c < 256; ++c)
