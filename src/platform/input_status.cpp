@@ -12,19 +12,13 @@ namespace {
 
 // A program polls the status port in a tight loop while it waits for the
 // retrace. So that the wait does not spin a core, a read made while the next
-// event (refresh start or retrace start) is far away sleeps until shortly
-// before it. Waking after the 63.6 us pulse would miss a whole frame, and how
-// late a sleep wakes grows with its length (a virtual machine's idle CPU wakes
-// up to 1 ms late after a sleep of a millisecond or more, but under 0.1 ms
-// after one of 0.5 ms or less). So a read sleeps long only to 1 ms before the
-// retrace, then in steps of at most 0.5 ms to the spin window, in which the
-// reads just poll. Each wake-up costs CPU time too (some 25 us in a virtual
-// machine), which is why the steps are few.
+// event (refresh start or retrace start) is far away sleeps until that event.
+// A sleep can wake late, on a busy host by more than the 63.6 us pulse; the
+// read then still reports the pulse it slept through (below), so the host's
+// lateness delays a copy a little but never costs a frame, and no read needs
+// to wake early and spin. Below the shortest sleep, reads just poll.
 // The virtual clock wakes one read before the retrace, so the read that sees
 // the pulse begin is exactly at its start.
-constexpr std::int64_t kLongSleepLeadNanoseconds = 1000000;
-constexpr std::int64_t kShortSleepNanoseconds = 500000;
-constexpr std::int64_t kSpinWindowNanoseconds = 60000;
 constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 
 // The end (clock instant) of the last pulse a read has reported.
@@ -36,13 +30,7 @@ bool lastReadSawPulse = true;
 std::int64_t nextWake(std::int64_t now) {
     const std::int64_t refresh = refreshStart(refreshNumber(now) + 1);
     const std::int64_t retrace = nextRetraceStart(now);
-    if (clockIsVirtual()) return std::min(refresh, retrace - kPortReadNanoseconds);
-    std::int64_t wake = retrace - kSpinWindowNanoseconds;
-    if (retrace - now > kLongSleepLeadNanoseconds + kShortSleepNanoseconds)
-        wake = retrace - kLongSleepLeadNanoseconds;
-    else
-        wake = std::min(wake, now + kShortSleepNanoseconds);
-    return std::min(refresh, wake);
+    return std::min(refresh, clockIsVirtual() ? retrace - kPortReadNanoseconds : retrace);
 }
 
 // Once a read has reported a pulse, a reader polls only to see it end (flip
