@@ -1,5 +1,162 @@
+// The picture in a desktop window (SDL2). The frame loop's own retrace
+// emulation sets the pace, so nothing here waits for the display: vsync is
+// off, an unchanged picture is neither converted nor presented again, and a
+// key, once seen, stays waiting.
+#include <SDL.h>
+
+#include <cstring>
+#include <string_view>
+
 #include "platform/presenter.h"
+#include "platform/window_canvas.h"
+#include "platform/window_keys.h"
 
 namespace pc {
-std::unique_ptr<Presenter> openWindowPresenter() { return nullptr; }
+namespace {
+
+constexpr int kFirstWidth = 960;
+constexpr int kFirstHeight = 720;
+constexpr int kPictureBytes = kPictureWidth * kPictureHeight;
+constexpr int kColourBytes = 256 * 3;
+
+// SDL 2.26 without a display still "succeeds", with drivers that show nothing.
+bool showsNothing(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+class WindowPresenter final : public Presenter {
+public:
+    WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
+        : window_(window), canvas_(std::move(canvas)) {
+        std::memset(xrgb_, 0, sizeof xrgb_);
+        canvas_->present(xrgb_, true);
+    }
+
+    ~WindowPresenter() override {
+        canvas_.reset();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    void show(const Picture& picture) override {
+        pumpEvents();
+        const bool changed = !shown_ ||
+                             std::memcmp(picture.pixels, pixels_, kPictureBytes) != 0 ||
+                             std::memcmp(picture.colours, colours_, kColourBytes) != 0;
+        if (changed) convert(picture);
+        if (changed || stale_) {
+            stale_ = false;
+            canvas_->present(xrgb_, changed);
+        }
+    }
+
+    bool keyWaiting() override {
+        pumpEvents();
+        return keySeen_;
+    }
+
+private:
+    void pumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_QUIT:
+                    keySeen_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (!isModifierKey(event.key.keysym.sym)) keySeen_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    windowEvent(event.window.event);
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    refit_ = stale_ = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (refit_) {
+            refit_ = false;
+            canvas_->refit();
+        }
+    }
+
+    void windowEvent(Uint8 what) {
+        switch (what) {
+            case SDL_WINDOWEVENT_CLOSE:
+                keySeen_ = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                refit_ = stale_ = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                stale_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void convert(const Picture& picture) {
+        std::memcpy(pixels_, picture.pixels, kPictureBytes);
+        std::memcpy(colours_, picture.colours, kColourBytes);
+        shown_ = true;
+        std::uint32_t xrgb[256];
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* c = colours_ + i * 3;
+            xrgb[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+        }
+        for (int i = 0; i < kPictureBytes; ++i) xrgb_[i] = xrgb[pixels_[i]];
+    }
+
+    SDL_Window* window_;
+    std::unique_ptr<WindowCanvas> canvas_;
+    bool keySeen_ = false;
+    bool stale_ = false;  // the window needs presenting again (exposed, resized, reset)
+    bool refit_ = false;
+    bool shown_ = false;
+    std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
+    std::uint8_t colours_[kColourBytes];
+    std::uint32_t xrgb_[kPictureBytes];
+};
+
+SDL_Window* openWindow() {
+    SDL_Window* window = SDL_CreateWindow("Vormistale", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, kFirstWidth, kFirstHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) return nullptr;
+    SDL_SetWindowMinimumSize(window, kPictureWidth, kPictureWidth * 3 / 4);
+    SDL_StopTextInput();  // keys, not text: no input method in the way
+    return window;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> openWindowPresenter() {
+    SDL_LogSetOutputFunction(discardLog, nullptr);
+    // The stand-in PC handles SIGINT, SIGTERM and SIGHUP itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Left to the compositor, a window presented without vsync does not tear.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Window* window = driver && !showsNothing(driver) ? openWindow() : nullptr;
+    std::unique_ptr<WindowCanvas> canvas;
+    if (window) canvas = openGpuCanvas(window);
+    if (window && !canvas) canvas = openCpuCanvas(window);
+    if (!canvas) {
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<WindowPresenter>(window, std::move(canvas));
+}
+
 }  // namespace pc
