@@ -1,1 +1,9 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "app/driver.h"
+#include "app/out_of_memory.h"
+
+int main() {
+    installOutOfMemoryHandler();
+    return runDemo(std::cout);
+}

@@ -1,0 +1,41 @@
+#include "platform/retrace_timing.h"
+
+#include "platform/tick_clock.h"
+
+namespace pc {
+
+// 128-bit products: a run of days at 25 MHz would overflow 64 bits.
+std::int64_t pixelClocksAt(std::int64_t nanoseconds) {
+    const __int128 product = static_cast<__int128>(nanoseconds) * kPixelClockHz;
+    return static_cast<std::int64_t>(product / kNanosecondsPerSecond);
+}
+
+std::int64_t nanosecondsAt(std::int64_t clocks) {
+    const __int128 product = static_cast<__int128>(clocks) * kNanosecondsPerSecond;
+    return static_cast<std::int64_t>((product + kPixelClockHz - 1) / kPixelClockHz);
+}
+
+bool inRetrace(std::int64_t nanoseconds) {
+    const std::int64_t position = pixelClocksAt(nanoseconds) % kClocksPerFrame;
+    return position >= kRetraceStartClock && position < kRetraceStartClock + kRetraceClocks;
+}
+
+std::int64_t nextRetraceStart(std::int64_t nanoseconds) {
+    const std::int64_t clocks = pixelClocksAt(nanoseconds);
+    std::int64_t start = clocks / kClocksPerFrame * kClocksPerFrame + kRetraceStartClock;
+    if (start <= clocks) start += kClocksPerFrame;
+    return nanosecondsAt(start);
+}
+
+std::int64_t retraceEnd(std::int64_t nanoseconds) {
+    const std::int64_t frame = pixelClocksAt(nanoseconds) / kClocksPerFrame;
+    return nanosecondsAt(frame * kClocksPerFrame + kRetraceStartClock + kRetraceClocks);
+}
+
+std::int64_t refreshNumber(std::int64_t nanoseconds) {
+    return pixelClocksAt(nanoseconds) / kClocksPerFrame;
+}
+
+std::int64_t refreshStart(std::int64_t n) { return nanosecondsAt(n * kClocksPerFrame); }
+
+}  // namespace pc

@@ -1,0 +1,84 @@
+#include "platform/vga.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/colour_registers.h"
+#include "platform/keyboard.h"
+#include "platform/retrace_timing.h"
+#include "platform/tick_clock.h"
+#include "platform/video_memory.h"
+
+namespace pc {
+namespace {
+
+constexpr std::size_t kPictureBytes = kPictureWidth * kPictureHeight;
+
+std::uint8_t mode = 0x03;
+std::unique_ptr<Presenter> presenter;
+std::unique_ptr<Presenter> chosenPresenter;  // set by usePresenter for the next mode set
+std::int64_t modeSetAt = 0;                  // clockNanoseconds when the mode was set
+std::int64_t lastRefresh = -1;
+
+std::uint8_t refreshPixels[kPictureBytes];
+std::uint8_t refreshColours[256 * 3];
+
+std::unique_ptr<Presenter> openBestPresenter() {
+    if (auto window = openWindowPresenter()) return window;
+    if (auto terminal = openTerminalPresenter()) return terminal;
+    return openHeadlessPresenter();
+}
+
+// An exit() in graphics mode (out of memory, say) still gives the console back.
+void closePictureAtExit() {
+    if (mode == 0x13) setVideoMode(0x03);
+}
+
+void openPicture() {
+    static bool atExitRegistered = false;
+    if (!atExitRegistered) {
+        std::atexit(closePictureAtExit);
+        atExitRegistered = true;
+    }
+    installStopSignals();
+    if (!presenter) presenter = chosenPresenter ? std::move(chosenPresenter) : openBestPresenter();
+    clearVideoMemory();
+    resetColourRegisters();
+    modeSetAt = clockNanoseconds();
+    lastRefresh = -1;
+}
+
+}  // namespace
+
+void setVideoMode(std::uint8_t newMode) {
+    if (newMode == 0x13) {
+        mode = 0x13;
+        openPicture();
+        refreshDisplay();
+    } else {
+        mode = newMode;
+        presenter.reset();
+    }
+}
+
+std::uint8_t videoMode() { return mode; }
+
+void usePresenter(std::unique_ptr<Presenter> given) { chosenPresenter = std::move(given); }
+
+Presenter* activePresenter() { return presenter.get(); }
+
+std::int64_t displayNanoseconds() { return clockNanoseconds() - modeSetAt; }
+
+std::int64_t clockAtDisplayTime(std::int64_t displayTime) { return modeSetAt + displayTime; }
+
+void refreshDisplay() {
+    if (!presenter) return;
+    const std::int64_t refresh = refreshNumber(displayNanoseconds());
+    if (refresh == lastRefresh) return;
+    lastRefresh = refresh;
+    std::memcpy(refreshPixels, adapterVideoMemory(), kPictureBytes);
+    displayedColours(refreshColours);
+    presenter->show(Picture{refreshPixels, refreshColours});
+}
+
+}  // namespace pc

@@ -1,0 +1,71 @@
+// A stop signal to the real program ends the run the normal way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the program headless: no display, input an open pipe (no key), output to a file.
+pid_t startHeadless(const std::string& outputPath, int& inputWriteEnd) {
+    int input[2];
+    if (pipe(input) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], 0);
+        close(input[0]);
+        close(input[1]);
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        close(out);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (chdir(VORMISTALE_SOURCE_DIR "/assets") != 0) _exit(126);
+        execl(VORMISTALE_PATH, VORMISTALE_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    inputWriteEnd = input[1];
+    return child;
+}
+
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
+    const std::string outputPath = testing::TempDir() + "vormistale_stop_" + std::to_string(GetParam()) + ".txt";
+    int inputWriteEnd = -1;
+    const pid_t child = startHeadless(outputPath, inputWriteEnd);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(child, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(inputWriteEnd);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string report = readFile(outputPath);
+    EXPECT_EQ(report.rfind("                             Quarvenith\n", 0), 0u) << report;
+    const std::string lastLine = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    EXPECT_NE(lastLine.find(" frames per second.\n"), std::string::npos) << report;
+    EXPECT_GT(std::stod(lastLine), 0.0) << "frames were drawn before the signal";
+    std::remove(outputPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+}  // namespace
