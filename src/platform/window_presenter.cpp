@@ -126,10 +126,16 @@ private:
     std::uint32_t xrgb_[kPictureBytes];
 };
 
+// Made for GL from the start, so that trying the GPU does not make SDL
+// destroy and recreate the window; shown once something can draw in it.
 SDL_Window* openWindow() {
-    SDL_Window* window = SDL_CreateWindow("Vormistale", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kFirstWidth, kFirstHeight,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    SDL_Window* window = nullptr;
+    for (Uint32 gl : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        window = SDL_CreateWindow("Vormistale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kFirstWidth, kFirstHeight, kFlags | gl);
+        if (window) break;
+    }
     if (!window) return nullptr;
     SDL_SetWindowMinimumSize(window, kPictureWidth, kPictureWidth * 3 / 4);
     SDL_StopTextInput();  // keys, not text: no input method in the way
@@ -156,6 +162,7 @@ std::unique_ptr<Presenter> openWindowPresenter() {
         SDL_Quit();
         return nullptr;
     }
+    SDL_ShowWindow(window);
     return std::make_unique<WindowPresenter>(window, std::move(canvas));
 }
 
