@@ -1,6 +1,5 @@
 // The GPU enlarges the picture in whole-number blocks (nearest) into a
 // texture, then scales that smoothly once into the 4:3 place.
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/picture_fit.h"
@@ -87,9 +86,6 @@ private:
 }  // namespace
 
 std::unique_ptr<WindowCanvas> openGpuCanvas(SDL_Window* window) {
-    // Finding out whether GL is llvmpipe takes a context; this spares it the
-    // thread pool llvmpipe would otherwise start (and keep) for nothing.
-    setenv("LP_NUM_THREADS", "0", 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(
         window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) return nullptr;

@@ -3,7 +3,10 @@
 // off, an unchanged picture is neither converted nor presented again, and a
 // key, once seen, stays waiting.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -25,6 +28,28 @@ bool showsNothing(std::string_view driver) {
 }
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Opening a window asks libraries that talk to standard error on their own
+// (libwayland when there is no Wayland, Mesa when a GPU driver is missing);
+// what they say is no business of the person running the demo.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
 
 class WindowPresenter final : public Presenter {
 public:
@@ -59,8 +84,10 @@ public:
 
 private:
     void pumpEvents() {
+        // One pump, then only what it queued: each pump asks the X server again.
+        SDL_PumpEvents();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             switch (event.type) {
                 case SDL_QUIT:
                     keySeen_ = true;
@@ -151,6 +178,10 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Left to the compositor, a window presented without vsync does not tear.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Finding out whether GL is llvmpipe takes GL contexts; this spares them
+    // the thread pool llvmpipe would otherwise start, and keep, for nothing.
+    setenv("LP_NUM_THREADS", "0", 0);
+    QuietStandardError quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_Window* window = driver && !showsNothing(driver) ? openWindow() : nullptr;
