@@ -13,8 +13,9 @@ public:
     virtual ~WindowCanvas() = default;
     // The window's size changed, or what was drawn was lost.
     virtual bool refit() = 0;
-    // picture: 320 x 200 xRGB words; changed: not the same as last time.
-    virtual void present(const std::uint32_t* picture, bool changed) = 0;
+    // picture: 320 x 200 xRGB words; changed: not the same as last time;
+    // whole: the window lost what was drawn (exposed, resized), bars too.
+    virtual void present(const std::uint32_t* picture, bool changed, bool whole) = 0;
 };
 
 // Null when there is no GPU, or its GL is drawn on the CPU anyway (llvmpipe

@@ -39,17 +39,24 @@ public:
         return true;
     }
 
-    void present(const std::uint32_t* picture, bool) override {
+    void present(const std::uint32_t* picture, bool, bool whole) override {
         if (!surface_) return;
         SDL_Surface* target = scratch_ ? scratch_ : surface_;
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        fillBars(target);
+        if (whole) fillBars(target);
         const int pitch = target->pitch / 4;
         auto* place = static_cast<std::uint32_t*>(target->pixels) + fit_.y * pitch + fit_.x;
         sharpScale(picture, columns_, rows_, place, pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (scratch_) SDL_BlitSurface(scratch_, nullptr, surface_, nullptr);
-        SDL_UpdateWindowSurface(window_);
+        // The bars stay as they were: only the picture goes to the screen.
+        const SDL_Rect all{0, 0, surface_->w, surface_->h};
+        const SDL_Rect picturePlace{fit_.x, fit_.y, fit_.width, fit_.height};
+        const SDL_Rect& sent = whole ? all : picturePlace;
+        if (scratch_) {
+            SDL_Rect at = sent;
+            SDL_BlitSurface(scratch_, &sent, surface_, &at);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
     }
 
 private:

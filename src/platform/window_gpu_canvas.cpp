@@ -63,7 +63,7 @@ public:
         return true;
     }
 
-    void present(const std::uint32_t* picture, bool changed) override {
+    void present(const std::uint32_t* picture, bool changed, bool) override {
         if (changed) SDL_UpdateTexture(picture_, nullptr, picture, kPictureWidth * 4);
         // Drawn again every time: a lost target texture comes back this way.
         SDL_SetRenderTarget(renderer_, enlarged_);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -56,7 +57,7 @@ public:
     WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
         : window_(window), canvas_(std::move(canvas)) {
         std::memset(xrgb_, 0, sizeof xrgb_);
-        canvas_->present(xrgb_, true);
+        canvas_->present(xrgb_, true, true);
     }
 
     ~WindowPresenter() override {
@@ -67,14 +68,18 @@ public:
 
     void show(const Picture& picture) override {
         pumpEvents();
+        const auto now = std::chrono::steady_clock::now();
+        // A slow presenter (a CPU canvas on a huge window) drops pictures
+        // rather than take the frame loop's time: it keeps to its share.
+        if (now < nextPresent_ && !stale_) return;
         const bool changed = !shown_ ||
                              std::memcmp(picture.pixels, pixels_, kPictureBytes) != 0 ||
                              std::memcmp(picture.colours, colours_, kColourBytes) != 0;
+        if (!changed && !stale_) return;
         if (changed) convert(picture);
-        if (changed || stale_) {
-            stale_ = false;
-            canvas_->present(xrgb_, changed);
-        }
+        canvas_->present(xrgb_, changed, stale_);
+        stale_ = false;
+        nextPresent_ = now + (std::chrono::steady_clock::now() - now) * 5 / 3;
     }
 
     bool keyWaiting() override {
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     bool keySeen_ = false;
     bool stale_ = false;  // the window needs presenting again (exposed, resized, reset)
+    std::chrono::steady_clock::time_point nextPresent_{};
     bool refit_ = false;
     bool shown_ = false;
     std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
