@@ -62,18 +62,45 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 mkdir "$work/run"
 [ -f "$source/assets/texture.png" ] && cp "$source/assets/texture.png" "$work/run/"
-(cd "$work/run" && exec "$build/vormistale") >"$work/stdout" 2>"$work/stderr" </dev/null &
-ppid=$!
-
 wid=''
 find_window() {
   wid=$(timeout 5 xdotool search --onlyvisible --pid "$ppid" 2>/dev/null | head -n1)
   [ -n "$wid" ] || gone
 }
-wait_for 20 find_window
-if [ -z "$wid" ]; then
-  echo "FAIL: no window appeared; the program said:"; cat "$work/stdout" "$work/stderr"; exit 1
-fi
+start_demo() { # the demo, until its window shows
+  (cd "$work/run" && exec "$build/vormistale") >"$work/stdout" 2>"$work/stderr" </dev/null &
+  ppid=$!
+  wid=''
+  wait_for 20 find_window
+  if [ -z "$wid" ]; then
+    echo "FAIL: no window appeared; the program said:"; cat "$work/stdout" "$work/stderr"; exit 1
+  fi
+}
+end_of_run() { # end_of_run HOW: the run ended by HOW, with status 0 and the report
+  if wait_for 10 gone; then
+    pass "$1 ended the run"
+    wait "$ppid"
+    status=$?
+  else
+    fail "still running 10 s after $1"
+    stop "$ppid"
+    status=killed
+  fi
+  ppid=''
+  [ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
+  local last
+  last=$(tail -n 1 "$work/stdout")
+  if [[ $last =~ ^([0-9]+(\.[0-9]+)?)\ frames\ per\ second\.$ ]] &&
+    awk -v r="${BASH_REMATCH[1]}" 'BEGIN { exit !(r >= 60 && r <= 72) }'; then
+    pass "report: $last"
+  else
+    fail "report's last line \"$last\", not 60 to 72 frames per second"
+  fi
+  [ "$(wc -l <"$work/stdout")" = 8 ] || fail "report has $(wc -l <"$work/stdout") lines, not 8"
+  if [ -s "$work/stderr" ]; then echo "standard error said:"; head -n 20 "$work/stderr"; fi
+}
+
+start_demo
 
 title=$(timeout 5 xdotool getwindowname "$wid")
 [ "$title" = "Vormistale" ] && pass "window titled \"$title\"" || fail "window titled \"$title\""
@@ -140,26 +167,16 @@ if alive; then
   timeout 5 xdotool mousemove --window "$wid" 10 10 2>/dev/null
   timeout 5 xdotool key x
 fi
-if wait_for 10 gone; then
-  pass "the key ended the run"
-  wait "$ppid"
-  status=$?
-else
-  fail "still running 10 s after the key"
-  stop "$ppid"
-  status=killed
-fi
-ppid=''
-[ "$status" = 0 ] && pass "exit status 0" || fail "exit status $status"
+end_of_run "the key"
 
-last=$(tail -n 1 "$work/stdout")
-if [[ $last =~ ^([0-9]+(\.[0-9]+)?)\ frames\ per\ second\.$ ]] &&
-  awk -v r="${BASH_REMATCH[1]}" 'BEGIN { exit !(r >= 60 && r <= 72) }'; then
-  pass "report: $last"
+# Closed as a window manager's close button closes it: also the normal end.
+if command -v python3 >/dev/null; then
+  start_demo
+  sleep 1
+  python3 "$(dirname "$0")/close_window.py" "$wid" || fail "could not ask the window to close"
+  end_of_run "closing the window"
 else
-  fail "report's last line \"$last\", not 60 to 72 frames per second"
+  echo "not checked: closing the window (no python3 to ask X for it)"
 fi
-[ "$(wc -l <"$work/stdout")" = 8 ] || fail "report has $(wc -l <"$work/stdout") lines, not 8"
-if [ -s "$work/stderr" ]; then echo "standard error said:"; head -n 20 "$work/stderr"; fi
 
 ((failures == 0)) || { echo "$failures check(s) failed"; cat "$work/stdout"; exit 1; }
