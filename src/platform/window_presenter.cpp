@@ -22,6 +22,7 @@ constexpr int kFirstWidth = 960;
 constexpr int kFirstHeight = 720;
 constexpr int kPictureBytes = kPictureWidth * kPictureHeight;
 constexpr int kColourBytes = 256 * 3;
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
 // SDL 2.26 without a display still "succeeds", with drivers that show nothing.
 bool showsNothing(std::string_view driver) {
@@ -89,6 +90,11 @@ public:
 
 private:
     void pumpEvents() {
+        // The frame loop asks for a key just after each refresh is shown; one
+        // look at the X server serves both (each look costs system calls).
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump_ < kPumpInterval) return;
+        lastPump_ = now;
         // One pump, then only what it queued: each pump asks the X server again.
         SDL_PumpEvents();
         SDL_Event event;
@@ -152,6 +158,7 @@ private:
     bool keySeen_ = false;
     bool stale_ = false;  // the window needs presenting again (exposed, resized, reset)
     std::chrono::steady_clock::time_point nextPresent_{};
+    std::chrono::steady_clock::time_point lastPump_{};
     bool refit_ = false;
     bool shown_ = false;
     std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
