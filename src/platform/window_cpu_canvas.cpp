@@ -61,13 +61,14 @@ public:
 
 private:
     void fillBars(SDL_Surface* target) {
+        const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);  // opaque where there is alpha
         const int right = fit_.x + fit_.width, bottom = fit_.y + fit_.height;
         const SDL_Rect bars[] = {{0, 0, target->w, fit_.y},
                                  {0, bottom, target->w, target->h - bottom},
                                  {0, fit_.y, fit_.x, fit_.height},
                                  {right, fit_.y, target->w - right, fit_.height}};
         for (const SDL_Rect& bar : bars)
-            if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, 0);
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
     }
 
     SDL_Window* window_;

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -57,7 +59,7 @@ class WindowPresenter final : public Presenter {
 public:
     WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
         : window_(window), canvas_(std::move(canvas)) {
-        std::memset(xrgb_, 0, sizeof xrgb_);
+        std::fill(std::begin(xrgb_), std::end(xrgb_), 0xFF000000u);  // black until the first picture
         canvas_->present(xrgb_, true, true);
     }
 
