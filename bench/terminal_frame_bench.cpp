@@ -34,7 +34,7 @@ void drawBands(PictureData& data, int step) {
 }
 
 void terminalRefresh(benchmark::State& state, pc::ColourDepth depth, bool fullRedraw) {
-    const pc::PictureFit fit = pc::fitPicture(200, 60);
+    const pc::TerminalFit fit = pc::fitTerminal(200, 60);
     PictureData data;
     pc::CellGrid shown = pc::CellGrid::unknown(200, 60), next;
     drawBands(data, 0);

@@ -2,61 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
-TEST(PictureFit, LargestCentredFourByThree) {
-    struct Case {
-        int columns, rows;
-        int left, top, width, height;
-    } cases[] = {
-        {200, 60, 20, 0, 160, 120},  // wide: the height is the limit
-        {160, 60, 0, 0, 160, 120},   // exactly 4:3
-        {161, 60, 0, 0, 160, 120},   // one spare column: centred by rounding down
-        {80, 24, 8, 0, 64, 48},
-        {80, 60, 0, 30, 80, 60},     // tall: the width is the limit
-        {100, 20, 23, 0, 53, 40},    // 40 x 4/3 = 53.3
-        {81, 100, 0, 69, 81, 61},    // 81 x 3/4 = 60.75
-        {1, 1, 0, 0, 1, 1},
-        {0, 0, 0, 0, 1, 1},          // a terminal that gives no size still gets a cell
-    };
-    for (const Case& c : cases) {
-        const pc::PictureFit fit = pc::fitPicture(c.columns, c.rows);
-        EXPECT_EQ(fit.left, c.left) << c.columns << "x" << c.rows;
-        EXPECT_EQ(fit.top, c.top) << c.columns << "x" << c.rows;
-        EXPECT_EQ(fit.width, c.width) << c.columns << "x" << c.rows;
-        EXPECT_EQ(fit.height, c.height) << c.columns << "x" << c.rows;
+struct FitCase {
+    int windowWidth, windowHeight, maxTexture;
+    pc::PictureFit expected;
+};
+
+const FitCase kFitCases[] = {
+    {960, 720, 0, {0, 0, 960, 720, 3, 4}},        // first size: exactly 4:3
+    {1280, 720, 0, {160, 0, 960, 720, 3, 4}},     // wide: bars left and right
+    {1000, 600, 0, {100, 0, 800, 600, 3, 3}},
+    {640, 800, 0, {0, 160, 640, 480, 2, 3}},      // tall: bars above and below
+    {320, 240, 0, {0, 0, 320, 240, 1, 2}},        // smallest window
+    {1920, 1080, 0, {240, 0, 1440, 1080, 5, 6}},
+    {1001, 751, 0, {0, 0, 1001, 751, 4, 4}},      // 750.75 rounds up, still inside
+    {1025, 768, 0, {0, 0, 1024, 768, 4, 4}},      // odd bar: one pixel, on the right
+    {0, 0, 0, {0, 0, 0, 0, 1, 1}},
+    {7680, 4320, 8192, {960, 0, 5760, 4320, 18, 22}},
+    {7680, 4320, 4096, {960, 0, 5760, 4320, 12, 20}},  // blocks capped by the texture limit
+};
+
+TEST(PictureFit, PlacesThePictureAtFourToThreeInTheMiddle) {
+    for (const FitCase& c : kFitCases) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " x " << c.windowHeight << ", max "
+                                        << c.maxTexture);
+        const pc::PictureFit fit =
+            pc::fitPicture(c.windowWidth, c.windowHeight, c.maxTexture, c.maxTexture);
+        EXPECT_EQ(fit.x, c.expected.x);
+        EXPECT_EQ(fit.y, c.expected.y);
+        EXPECT_EQ(fit.width, c.expected.width);
+        EXPECT_EQ(fit.height, c.expected.height);
+        EXPECT_EQ(fit.blockWidth, c.expected.blockWidth);
+        EXPECT_EQ(fit.blockHeight, c.expected.blockHeight);
     }
 }
 
-TEST(PictureFit, AlwaysInsideTheTerminalAndCloseToFourByThree) {
-    for (int columns = 1; columns <= 400; columns += 7)
-        for (int rows = 1; rows <= 150; rows += 3) {
-            const pc::PictureFit fit = pc::fitPicture(columns, rows);
-            ASSERT_LE(fit.left + fit.width, columns);
-            ASSERT_LE(fit.top + fit.height, 2 * rows);
-            ASSERT_TRUE(fit.width == columns || fit.height == 2 * rows) << columns << "x" << rows;
-            // Within one cell or half-row of 4:3.
-            ASSERT_LE(std::abs(fit.width * 3 - fit.height * 4), 4) << columns << "x" << rows;
+// Every size a person can drag the window to: inside, touching two opposite
+// sides, 4:3 to within rounding, centred, and enlarged to at least its place.
+TEST(PictureFit, EverySizeFitsSnuglyAndBlocksCoverThePlace) {
+    for (int h = 240; h <= 1200; h += 7) {
+        for (int w = 320; w <= 1600; w += 11) {
+            const pc::PictureFit fit = pc::fitPicture(w, h);
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            ASSERT_GE(fit.x, 0);
+            ASSERT_GE(fit.y, 0);
+            ASSERT_LE(fit.x + fit.width, w);
+            ASSERT_LE(fit.y + fit.height, h);
+            ASSERT_TRUE(fit.width == w || fit.height == h);
+            ASSERT_LE(std::abs(fit.width * 3 - fit.height * 4), 4);
+            ASSERT_LE(std::abs((w - fit.width) - 2 * fit.x), 1);
+            ASSERT_LE(std::abs((h - fit.height) - 2 * fit.y), 1);
+            ASSERT_GE(320 * fit.blockWidth, fit.width);
+            ASSERT_LT(320 * (fit.blockWidth - 1), fit.width);
+            ASSERT_GE(200 * fit.blockHeight, fit.height);
+            ASSERT_LT(200 * (fit.blockHeight - 1), fit.height);
         }
-}
-
-TEST(PictureFit, SamplesTheNearestPixelInsideOnly) {
-    const pc::PictureFit fit = pc::fitPicture(200, 60);  // 160 x 120 from column 20
-    struct Case {
-        int x, column;
-    } columns[] = {{19, -1}, {20, 1}, {21, 3}, {179, 319}, {180, -1}, {-5, -1}};
-    for (const Case& c : columns) EXPECT_EQ(pc::pictureColumnAt(fit, c.x), c.column) << c.x;
-    struct RowCase {
-        int y, row;
-    } rows[] = {{0, 0}, {1, 2}, {5, 9}, {6, 10}, {119, 199}, {120, -1}};
-    for (const RowCase& c : rows) EXPECT_EQ(pc::pictureRowAt(fit, c.y), c.row) << c.y;
-}
-
-TEST(PictureFit, UpscaleRepeatsEveryPixelEvenly) {
-    // 640 cells across: each pixel exactly twice; 600 half-rows: each row three times.
-    const pc::PictureFit fit{640, 300, 0, 0, 640, 600};
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(pc::pictureColumnAt(fit, x), x / 2);
-    for (int y = 0; y < 600; ++y) ASSERT_EQ(pc::pictureRowAt(fit, y), y / 3);
+    }
 }
 
 }  // namespace

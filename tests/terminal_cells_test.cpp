@@ -32,7 +32,7 @@ pc::TerminalColour colourOf(const PictureData& data, int x, int y, pc::ColourDep
 
 TEST(TerminalCells, UpperPixelIsForegroundLowerIsBackground) {
     const PictureData data = pattern();
-    const pc::PictureFit oneToOne{320, 100, 0, 0, 320, 200};
+    const pc::TerminalFit oneToOne{320, 100, 0, 0, 320, 200};
     for (pc::ColourDepth depth : {pc::ColourDepth::trueColour, pc::ColourDepth::xterm256}) {
         pc::CellGrid cells;
         pc::pictureCells(data.picture(), oneToOne, depth, cells);
@@ -50,7 +50,7 @@ TEST(TerminalCells, BlackAroundThePictureAndHalfRowsSplitAcrossACell) {
     PictureData data = pattern();
     for (std::uint8_t& c : data.colours) c = 255;  // a white picture, to tell it from the border
     // 6 x 4 cells; the picture 4 cells wide from column 1 and 3 half-rows tall from half-row 3.
-    const pc::PictureFit fit{6, 4, 1, 3, 4, 3};
+    const pc::TerminalFit fit{6, 4, 1, 3, 4, 3};
     pc::CellGrid cells;
     pc::pictureCells(data.picture(), fit, pc::ColourDepth::trueColour, cells);
     const pc::Cell none{0, 0}, lowerOnly{0, 0xFFFFFF}, both{0xFFFFFF, 0xFFFFFF};

@@ -56,7 +56,7 @@ PictureData withBlock(PictureData data) {
 
 pc::CellGrid expectedCells(const PictureData& data, int columns, int rows, pc::ColourDepth depth) {
     pc::CellGrid cells;
-    pc::pictureCells(data.picture(), pc::fitPicture(columns, rows), depth, cells);
+    pc::pictureCells(data.picture(), pc::fitTerminal(columns, rows), depth, cells);
     return cells;
 }
 

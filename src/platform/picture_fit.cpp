@@ -7,36 +7,33 @@
 namespace pc {
 namespace {
 
-// n x 2 + 1 over 2 x size: the centre of step n of `size` steps over `span`.
-int sampleAt(int n, int size, int span) { return (2 * n + 1) * span / (2 * size); }
+// The smallest whole block that covers `place` picture pixels' worth, within the limit.
+int blockSize(int place, int pictureSize, int maxTexture) {
+    int block = std::max(1, (place + pictureSize - 1) / pictureSize);
+    if (maxTexture > 0) block = std::min(block, std::max(1, maxTexture / pictureSize));
+    return block;
+}
 
 }  // namespace
 
-PictureFit fitPicture(int columns, int rows) {
-    columns = std::max(columns, 1);
-    rows = std::max(rows, 1);
-    const int halfRows = 2 * rows;
-    int width, height;
-    if (columns * 3 <= halfRows * 4) {  // the width is the limit
-        width = columns;
-        height = std::min(halfRows, (width * 3 * 2 + 4) / 8);  // width x 3/4, rounded
+PictureFit fitPicture(int outputWidth, int outputHeight, int maxTextureWidth,
+                      int maxTextureHeight) {
+    const int w = std::max(0, outputWidth);
+    const int h = std::max(0, outputHeight);
+    PictureFit fit{};
+    // Rounded to the nearest pixel; neither rounding can leave the window.
+    if (w * 3 <= h * 4) {
+        fit.width = w;
+        fit.height = (w * 3 + 2) / 4;
     } else {
-        height = halfRows;
-        width = std::min(columns, (height * 4 * 2 + 3) / 6);  // height x 4/3, rounded
+        fit.height = h;
+        fit.width = (h * 4 + 1) / 3;
     }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    return {columns, rows, (columns - width) / 2, (halfRows - height) / 2, width, height};
-}
-
-int pictureColumnAt(const PictureFit& fit, int x) {
-    x -= fit.left;
-    return x < 0 || x >= fit.width ? -1 : sampleAt(x, fit.width, kPictureWidth);
-}
-
-int pictureRowAt(const PictureFit& fit, int y) {
-    y -= fit.top;
-    return y < 0 || y >= fit.height ? -1 : sampleAt(y, fit.height, kPictureHeight);
+    fit.x = (w - fit.width) / 2;
+    fit.y = (h - fit.height) / 2;
+    fit.blockWidth = blockSize(fit.width, kPictureWidth, maxTextureWidth);
+    fit.blockHeight = blockSize(fit.height, kPictureHeight, maxTextureHeight);
+    return fit;
 }
 
 }  // namespace pc

@@ -1,22 +1,22 @@
 #pragma once
-// Where the 320 x 200 picture goes in a terminal. A cell holds two picture
-// rows (upper and lower half), and half a cell is about square, so the picture
-// is measured in cells across and half-rows down and shown at 4:3 in those
-// units, as large as fits, centred.
+// Where the 320 x 200 picture goes in a window, and how it gets there sharp.
+// The monitor showed it at 4:3, so a picture pixel is 1.2 times as tall as
+// wide. A plain smooth scale smears every pixel; a plain nearest scale makes
+// some rows and columns wider than others. So the picture is first enlarged
+// by whole numbers (every pixel an equal block) to at least the size of its
+// place, then scaled smoothly once into that place: only block edges blend.
+
 namespace pc {
 
 struct PictureFit {
-    int columns, rows;  // the terminal, in cells
-    int left, top;      // the picture's first cell column and first half-row
-    int width, height;  // the picture, in cells and half-rows
+    int x, y, width, height;  // the largest 4:3 rectangle, centred; the rest is black
+    int blockWidth, blockHeight;  // whole-number enlargement before the smooth scale
 };
 
-PictureFit fitPicture(int columns, int rows);
-
-// The picture column shown in cell column `x` of the fit, and the picture row
-// shown in half-row `y`, or -1 outside the picture: the nearest pixel to the
-// centre of the cell or half-row, so the picture stays sharp.
-int pictureColumnAt(const PictureFit& fit, int x);
-int pictureRowAt(const PictureFit& fit, int y);
+// outputWidth x outputHeight: the window's drawable pixels. The enlarged
+// picture (320 * blockWidth x 200 * blockHeight) stays within the largest
+// texture the renderer takes (0: no limit).
+PictureFit fitPicture(int outputWidth, int outputHeight, int maxTextureWidth = 0,
+                      int maxTextureHeight = 0);
 
 }  // namespace pc

@@ -15,7 +15,7 @@ TerminalColour terminalColour(ColourDepth depth, std::uint8_t red, std::uint8_t 
     return static_cast<TerminalColour>(red) << 16 | static_cast<TerminalColour>(green) << 8 | blue;
 }
 
-void pictureCells(const Picture& picture, const PictureFit& fit, ColourDepth depth, CellGrid& cells) {
+void pictureCells(const Picture& picture, const TerminalFit& fit, ColourDepth depth, CellGrid& cells) {
     TerminalColour colours[256];
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* rgb = picture.colours + 3 * i;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture_fit.h"
+#include "platform/terminal_fit.h"
 #include "platform/presenter.h"
 
 namespace pc {
@@ -34,6 +34,6 @@ struct CellGrid {
 TerminalColour terminalColour(ColourDepth depth, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // The whole terminal as cells: the picture placed by `fit`, black around it.
-void pictureCells(const Picture& picture, const PictureFit& fit, ColourDepth depth, CellGrid& cells);
+void pictureCells(const Picture& picture, const TerminalFit& fit, ColourDepth depth, CellGrid& cells);
 
 }  // namespace pc

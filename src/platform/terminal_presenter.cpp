@@ -147,7 +147,7 @@ private:
         bool redraw = false;
         if (takeRedrawRequest()) {
             const TerminalSize size = measureTerminal(output_);
-            fit_ = fitPicture(size.columns, size.rows);
+            fit_ = fitTerminal(size.columns, size.rows);
             out_ += kClearScreen;
             shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
             redraw = true;
@@ -222,7 +222,7 @@ private:
     // The writer's side.
     std::unique_ptr<PictureCopy> current_ = std::make_unique<PictureCopy>();
     bool havePicture_ = false;
-    PictureFit fit_{};
+    TerminalFit fit_{};
     CellGrid shown_, next_;
     std::string out_;
     std::thread writer_;

@@ -1,5 +1,215 @@
+// The picture in a desktop window (SDL2). The frame loop's own retrace
+// emulation sets the pace, so nothing here waits for the display: vsync is
+// off, an unchanged picture is neither converted nor presented again, and a
+// key, once seen, stays waiting.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
 #include "platform/presenter.h"
+#include "platform/window_canvas.h"
+#include "platform/window_keys.h"
 
 namespace pc {
-std::unique_ptr<Presenter> openWindowPresenter() { return nullptr; }
+namespace {
+
+constexpr int kFirstWidth = 960;
+constexpr int kFirstHeight = 720;
+constexpr int kPictureBytes = kPictureWidth * kPictureHeight;
+constexpr int kColourBytes = 256 * 3;
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+
+// SDL 2.26 without a display still "succeeds", with drivers that show nothing.
+bool showsNothing(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Opening a window asks libraries that talk to standard error on their own
+// (libwayland when there is no Wayland, Mesa when a GPU driver is missing);
+// what they say is no business of the person running the demo.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+class WindowPresenter final : public Presenter {
+public:
+    WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
+        : window_(window), canvas_(std::move(canvas)) {
+        std::fill(std::begin(xrgb_), std::end(xrgb_), 0xFF000000u);  // black until the first picture
+        canvas_->present(xrgb_, true, true);
+    }
+
+    ~WindowPresenter() override {
+        canvas_.reset();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    void show(const Picture& picture) override {
+        pumpEvents();
+        const auto now = std::chrono::steady_clock::now();
+        // A slow presenter (a CPU canvas on a huge window) drops pictures
+        // rather than take the frame loop's time: it keeps to its share.
+        if (now < nextPresent_ && !stale_) return;
+        const bool changed = !shown_ ||
+                             std::memcmp(picture.pixels, pixels_, kPictureBytes) != 0 ||
+                             std::memcmp(picture.colours, colours_, kColourBytes) != 0;
+        if (!changed && !stale_) return;
+        if (changed) convert(picture);
+        canvas_->present(xrgb_, changed, stale_);
+        stale_ = false;
+        nextPresent_ = now + (std::chrono::steady_clock::now() - now) * 5 / 3;
+    }
+
+    bool keyWaiting() override {
+        pumpEvents();
+        return keySeen_;
+    }
+
+private:
+    void pumpEvents() {
+        // The frame loop asks for a key just after each refresh is shown; one
+        // look at the X server serves both (each look costs system calls).
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump_ < kPumpInterval) return;
+        lastPump_ = now;
+        // One pump, then only what it queued: each pump asks the X server again.
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            switch (event.type) {
+                case SDL_QUIT:
+                    keySeen_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (!isModifierKey(event.key.keysym.sym)) keySeen_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    windowEvent(event.window.event);
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    refit_ = stale_ = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (refit_) {
+            refit_ = false;
+            canvas_->refit();
+        }
+    }
+
+    void windowEvent(Uint8 what) {
+        switch (what) {
+            case SDL_WINDOWEVENT_CLOSE:
+                keySeen_ = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                refit_ = stale_ = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                stale_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void convert(const Picture& picture) {
+        std::memcpy(pixels_, picture.pixels, kPictureBytes);
+        std::memcpy(colours_, picture.colours, kColourBytes);
+        shown_ = true;
+        std::uint32_t xrgb[256];
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* c = colours_ + i * 3;
+            xrgb[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+        }
+        for (int i = 0; i < kPictureBytes; ++i) xrgb_[i] = xrgb[pixels_[i]];
+    }
+
+    SDL_Window* window_;
+    std::unique_ptr<WindowCanvas> canvas_;
+    bool keySeen_ = false;
+    bool stale_ = false;  // the window needs presenting again (exposed, resized, reset)
+    std::chrono::steady_clock::time_point nextPresent_{};
+    std::chrono::steady_clock::time_point lastPump_{};
+    bool refit_ = false;
+    bool shown_ = false;
+    std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
+    std::uint8_t colours_[kColourBytes];
+    std::uint32_t xrgb_[kPictureBytes];
+};
+
+// Made for GL from the start, so that trying the GPU does not make SDL
+// destroy and recreate the window; shown once something can draw in it.
+SDL_Window* openWindow() {
+    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    SDL_Window* window = nullptr;
+    for (Uint32 gl : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        window = SDL_CreateWindow("Vormistale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kFirstWidth, kFirstHeight, kFlags | gl);
+        if (window) break;
+    }
+    if (!window) return nullptr;
+    SDL_SetWindowMinimumSize(window, kPictureWidth, kPictureWidth * 3 / 4);
+    SDL_StopTextInput();  // keys, not text: no input method in the way
+    return window;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> openWindowPresenter() {
+    SDL_LogSetOutputFunction(discardLog, nullptr);
+    // The stand-in PC handles SIGINT, SIGTERM and SIGHUP itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Left to the compositor, a window presented without vsync does not tear.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Finding out whether GL is llvmpipe takes GL contexts; this spares them
+    // the thread pool llvmpipe would otherwise start, and keep, for nothing.
+    setenv("LP_NUM_THREADS", "0", 0);
+    QuietStandardError quiet;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Window* window = driver && !showsNothing(driver) ? openWindow() : nullptr;
+    std::unique_ptr<WindowCanvas> canvas;
+    if (window) canvas = openGpuCanvas(window);
+    if (window && !canvas) canvas = openCpuCanvas(window);
+    if (!canvas) {
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_ShowWindow(window);
+    return std::make_unique<WindowPresenter>(window, std::move(canvas));
+}
+
 }  // namespace pc

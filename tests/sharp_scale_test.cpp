@@ -1,0 +1,98 @@
+#include "platform/sharp_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TapCase {
+    int output, picture, block;
+};
+
+// Sizes the enlargement meets: exact multiples, a little over, the worst ratios.
+const TapCase kTapCases[] = {
+    {320, 320, 1}, {960, 320, 3}, {720, 200, 4}, {600, 200, 3},  {480, 200, 3},
+    {1080, 200, 6}, {1440, 320, 5}, {333, 320, 2}, {201, 200, 2}, {399, 200, 2},
+};
+
+// How much of the output each picture pixel gets, in 256ths of an output pixel.
+std::vector<int> coverage(const std::vector<pc::ScaleTap>& taps, int picture) {
+    std::vector<int> share(picture, 0);
+    for (const pc::ScaleTap& tap : taps) {
+        share[tap.from] += 256 - tap.next;
+        if (tap.next) share[tap.from + 1] += tap.next;
+    }
+    return share;
+}
+
+TEST(SharpScale, EveryPicturePixelGetsAnEvenShareAndOnlyEdgesBlend) {
+    for (const TapCase& c : kTapCases) {
+        SCOPED_TRACE(testing::Message() << c.picture << " -> " << c.output << ", block "
+                                        << c.block);
+        const std::vector<pc::ScaleTap> taps = pc::scaleTaps(c.output, c.picture, c.block);
+        ASSERT_EQ(static_cast<int>(taps.size()), c.output);
+        EXPECT_EQ(taps.front().from, 0);
+        EXPECT_EQ(taps.back().from, c.picture - 1);
+        int blended = 0;
+        for (std::size_t i = 1; i < taps.size(); ++i) {
+            ASSERT_GE(taps[i].from, taps[i - 1].from);
+            ASSERT_LE(taps[i].from - taps[i - 1].from, 1) << "a picture pixel skipped at " << i;
+            blended += taps[i].next != 0;
+        }
+        // At most one blended output pixel per picture pixel edge.
+        EXPECT_LE(blended, c.picture - 1);
+        // Nearest scaling alone would give some pixels a whole row more than
+        // others; here no pixel is off its fair share by a quarter pixel.
+        const double fair = 256.0 * c.output / c.picture;
+        for (int share : coverage(taps, c.picture)) EXPECT_NEAR(share, fair, 64.0);
+    }
+}
+
+TEST(SharpScale, WholeMultiplesAreExactBlocks) {
+    const std::vector<pc::ScaleTap> taps = pc::scaleTaps(960, 320, 3);
+    for (int i = 0; i < 960; ++i) {
+        EXPECT_EQ(taps[i].from, i / 3);
+        EXPECT_EQ(taps[i].next, 0);
+    }
+}
+
+TEST(SharpScale, DrawsBlocksIntoThePlaceAndNothingBeyondIt) {
+    std::vector<std::uint32_t> picture(320 * 200, 0xFF000000u);
+    picture[0] = 0xFFFFFFFFu;              // white top-left pixel
+    picture[199 * 320 + 319] = 0xFF102030u;  // and a colour bottom-right
+    const int width = 960, height = 600, pitch = 1000;
+    const std::uint32_t untouched = 0x12345678u;
+    std::vector<std::uint32_t> output(pitch * height, untouched);
+    pc::sharpScale(picture.data(), pc::scaleTaps(width, 320, 3), pc::scaleTaps(height, 200, 3),
+                   output.data(), pitch);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const std::uint32_t got = output[y * pitch + x];
+            std::uint32_t want = 0xFF000000u;
+            if (x >= width) want = untouched;
+            else if (x < 3 && y < 3) want = 0xFFFFFFFFu;
+            else if (x >= width - 3 && y >= height - 3) want = 0xFF102030u;
+            ASSERT_EQ(got, want) << "at " << x << ", " << y;
+        }
+    }
+}
+
+TEST(SharpScale, BlendsEdgeRowsBetweenNeighbours) {
+    std::vector<std::uint32_t> picture(320 * 200, 0xFF000000u);
+    for (int x = 0; x < 320; ++x) picture[x] = 0xFFFFFFFFu;  // first row white
+    std::vector<std::uint32_t> output(320 * 720);
+    const std::vector<pc::ScaleTap> rows = pc::scaleTaps(720, 200, 4);
+    pc::sharpScale(picture.data(), pc::scaleTaps(320, 320, 1), rows, output.data(), 320);
+    // 3.6 output rows per picture row: 3 white, then one part white, then black.
+    EXPECT_EQ(output[0], 0xFFFFFFFFu);
+    EXPECT_EQ(output[2 * 320], 0xFFFFFFFFu);
+    const std::uint32_t edge = output[3 * 320];
+    const std::uint32_t level = edge & 0xFF;
+    EXPECT_GT(level, 0u);
+    EXPECT_LT(level, 255u);
+    EXPECT_EQ(edge, 0xFF000000u | level << 16 | level << 8 | level);
+    EXPECT_EQ(output[4 * 320], 0xFF000000u);
+}
+
+}  // namespace
