@@ -4,32 +4,12 @@
 // with the function that opens it.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 
+#include "../tests/standard_input.h"
 #include "frame_loop_run.h"
 
 namespace {
-
-// Headless, standard input is the keyboard: an open pipe with nothing in it
-// means no key, whatever the bench was started with.
-class QuietInput {
-public:
-    QuietInput() : saved_(dup(0)) {
-        if (pipe(pipe_) == 0) dup2(pipe_[0], 0);
-    }
-    ~QuietInput() {
-        dup2(saved_, 0);
-        close(saved_);
-        close(pipe_[0]);
-        close(pipe_[1]);
-    }
-
-private:
-    int saved_;
-    int pipe_[2] = {-1, -1};
-};
 
 // The finished demo shows a new picture every refresh; the scene here draws
 // none yet, so this puts a moving pattern in front of the presenter instead.
@@ -64,7 +44,9 @@ std::unique_ptr<pc::Presenter> openWindowWithMovingPicture() {
 constexpr double kRunSeconds = 3.0;
 
 void frameLoopCost(benchmark::State& state, std::unique_ptr<pc::Presenter> (*open)()) {
-    QuietInput quiet;
+    // Headless, standard input is the keyboard: an open pipe with nothing in
+    // it means no key, whatever the bench was started with.
+    PipedStandardInput quiet;
     FrameLoopCost cost{};
     for (auto _ : state) {
         auto presenter = open();

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../tests/picture_data.h"
 #include "frame_loop_run.h"
 #include "platform/cell_encoder.h"
 #include "platform/presenter.h"
 
 namespace {
-
-struct PictureData {
-    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
-    std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(256 * 3);
-    pc::Picture picture() const { return {pixels.data(), colours.data()}; }
-};
 
 // Diagonal bands of every colour, shifted by `step` pixels: most of the
 // picture changes from one step to the next, as with a spinning object.

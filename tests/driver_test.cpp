@@ -5,19 +5,11 @@
 
 #include "app/driver.h"
 #include "platform/retrace_timing.h"
+#include "report_banner.h"
 #include "standard_input.h"
 #include "virtual_pc.h"
 
 namespace {
-
-const char* const kBanner =
-    "                             Quarvenith\n"
-    "                         V O R M I S T A L E \n"
-    "\n"
-    "                       by Teodor K. Vasselind\n"
-    "\n"
-    "       Go to https://vormistale.example.org/ for more information.\n"
-    "\n";
 
 struct DemoRun {
     std::string report;
@@ -30,14 +22,14 @@ DemoRun runDemoOnce() {
     return DemoRun{console.str(), status};
 }
 
-std::string rateLine(const std::string& report) { return report.substr(std::string(kBanner).size()); }
+std::string rateLine(const std::string& report) { return report.substr(std::string(kReportBanner).size()); }
 
 TEST(Driver, KeyWaitingAtTheStartDrawsNoFrame) {
     auto log = useVirtualPc();
     pc::scriptKeyFromTest(1);
     const DemoRun run = runDemoOnce();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.report, std::string(kBanner) + "0 frames per second.\n");
+    EXPECT_EQ(run.report, std::string(kReportBanner) + "0 frames per second.\n");
     EXPECT_TRUE(log->closed) << "the picture is closed before the report";
     EXPECT_EQ(pc::videoMode(), 0x03);
     // Mode 0x13 and straight back: no retrace was waited for.
@@ -65,7 +57,7 @@ TEST_P(DriverFrames, DrawsOneFrameARetraceUntilTheKey) {
     auto log = useVirtualPc();
     pc::scriptKeyFromTest(frames + 1);
     const DemoRun run = runDemoOnce();
-    ASSERT_EQ(run.report.substr(0, std::string(kBanner).size()), kBanner);
+    ASSERT_EQ(run.report.substr(0, std::string(kReportBanner).size()), kReportBanner);
     // The nth flip ends at the start of retrace n - 1, counted from the mode set.
     const std::int64_t lastCopy = pc::nanosecondsAt(pc::kRetraceStartClock + (frames - 1) * pc::kClocksPerFrame);
     EXPECT_EQ(pc::clockNanoseconds(), lastCopy);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/report.h"
+#include "report_banner.h"
 
 namespace {
 
@@ -14,17 +15,8 @@ std::string reportFor(float rate) {
     return out.str();
 }
 
-const char* const kBanner =
-    "                             Quarvenith\n"
-    "                         V O R M I S T A L E \n"
-    "\n"
-    "                       by Teodor K. Vasselind\n"
-    "\n"
-    "       Go to https://vormistale.example.org/ for more information.\n"
-    "\n";
-
 TEST(Report, IsTheBannerThenTheRateByteForByte) {
-    EXPECT_EQ(reportFor(70.0f), std::string(kBanner) + "70 frames per second.\n");
+    EXPECT_EQ(reportFor(70.0f), std::string(kReportBanner) + "70 frames per second.\n");
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -69,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RateCase{1193180, 1, "1.42368e+12"}));        // exponent of 6 or more
 
 TEST(FrameRate, IsRoundedToFloatAndPrintedAsDouble) {
-    EXPECT_EQ(reportFor(69.87654f).substr(std::string(kBanner).size()), "69.8765 frames per second.\n");
+    EXPECT_EQ(reportFor(69.87654f).substr(std::string(kReportBanner).size()), "69.8765 frames per second.\n");
 }
 
 }  // namespace

@@ -4,13 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "picture_data.h"
 
-struct PictureData {
-    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
-    std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(256 * 3);
-    pc::Picture picture() const { return {pixels.data(), colours.data()}; }
-};
+namespace {
 
 // Every pixel its own pattern of index; entry i is (i, 255 - i, i / 2).
 PictureData pattern() {

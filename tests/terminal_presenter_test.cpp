@@ -18,18 +18,13 @@
 #include <vector>
 
 #include "ansi_terminal.h"
+#include "picture_data.h"
 #include "platform/presenter.h"
 #include "platform/terminal_cells.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct PictureData {
-    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
-    std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(256 * 3);
-    pc::Picture picture() const { return {pixels.data(), colours.data()}; }
-};
 
 PictureData pattern() {
     PictureData data;

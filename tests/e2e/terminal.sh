@@ -28,13 +28,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() { # wait_for SECS CMD...: CMD every 0.1 s until it succeeds, at most SECS s
-  local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000)); shift
-  until "$@"; do ((${EPOCHREALTIME//[!0-9]/} < end)) || return 1; sleep 0.1; done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
 fmt() { "${T[@]}" display-message -p -t "=$session:" "$1"; }
 text() { "${T[@]}" capture-pane -p -J -t "=$session:" "$@" | sed 's/ *$//'; }
 screen_has() { text | grep -Eq "$1"; }

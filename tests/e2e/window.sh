@@ -32,13 +32,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() { # wait_for SECS CMD...: until CMD succeeds, every 0.1 s, at most SECS s
-  local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000)); shift
-  until "$@"; do ((${EPOCHREALTIME//[!0-9]/} < end)) || return 1; sleep 0.1; done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
 alive() { kill -0 "$ppid" 2>/dev/null; }
 gone() { ! alive; }
 
