@@ -21,8 +21,6 @@ namespace {
 // the pulse begin is exactly at its start.
 constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 
-// The end (clock instant) of the last pulse a read has reported.
-std::int64_t reportedPulseEnd = -1;
 // Whether the last read reported the pulse. A wait for the retrace begins
 // with the wait for a pulse under way to end, as if one had just been seen.
 bool lastReadSawPulse = true;
@@ -37,8 +35,7 @@ std::int64_t nextWake(std::int64_t now) {
 // waiting out a retrace under way): on the real clock such a read sleeps to
 // the end of the pulse instead of spinning through it.
 std::int64_t wakeInPulse(std::int64_t now) {
-    if (clockIsVirtual() || clockAtDisplayTime(now) >= reportedPulseEnd) return now;
-    return retraceEnd(now);
+    return clockIsVirtual() || !lastReadSawPulse ? now : retraceEnd(now);
 }
 
 }  // namespace
@@ -69,9 +66,7 @@ std::uint8_t readInputStatus() {
     // that the host's lateness does not cost the program a frame, the read
     // reports that pulse, as if it had been made within it.
     lastReadSawPulse = overslept || inRetrace(now);
-    if (!lastReadSawPulse) return 0;
-    reportedPulseEnd = clockAtDisplayTime(overslept ? now : retraceEnd(now));
-    return kRetraceBit;
+    return lastReadSawPulse ? kRetraceBit : 0;
 }
 
 }  // namespace pc

@@ -10,7 +10,7 @@ namespace pc {
 inline constexpr int kPictureWidth = 320;
 inline constexpr int kPictureHeight = 200;
 
-// What the monitor shows during one refresh.
+// What the monitor shows during one refresh; valid only while show() runs.
 struct Picture {
     const std::uint8_t* pixels;   // 320 x 200 palette indices, row-major
     const std::uint8_t* colours;  // 256 x (red, green, blue), 8-bit levels as displayed

@@ -1,7 +1,6 @@
 #include "platform/vga.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/colour_registers.h"
 #include "platform/keyboard.h"
@@ -12,15 +11,12 @@
 namespace pc {
 namespace {
 
-constexpr std::size_t kPictureBytes = kPictureWidth * kPictureHeight;
-
 std::uint8_t mode = 0x03;
 std::unique_ptr<Presenter> presenter;
 std::unique_ptr<Presenter> chosenPresenter;  // set by usePresenter for the next mode set
 std::int64_t modeSetAt = 0;                  // clockNanoseconds when the mode was set
 std::int64_t lastRefresh = -1;
 
-std::uint8_t refreshPixels[kPictureBytes];
 std::uint8_t refreshColours[256 * 3];
 
 std::unique_ptr<Presenter> openBestPresenter() {
@@ -76,9 +72,10 @@ void refreshDisplay() {
     const std::int64_t refresh = refreshNumber(displayNanoseconds());
     if (refresh == lastRefresh) return;
     lastRefresh = refresh;
-    std::memcpy(refreshPixels, adapterVideoMemory(), kPictureBytes);
+    // The presenter takes what it keeps before show() returns, so the video
+    // memory itself is handed over: it is the picture as this refresh begins.
     displayedColours(refreshColours);
-    presenter->show(Picture{refreshPixels, refreshColours});
+    presenter->show(Picture{adapterVideoMemory(), refreshColours});
 }
 
 }  // namespace pc
