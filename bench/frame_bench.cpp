@@ -12,7 +12,7 @@
 #include "app/scene.h"
 #include "display/screen.h"
 #include "platform/presenter.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "render/render_state.h"
 #include "texture/builtin_texture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/driver.h"
-#include "platform/keyboard.h"
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
 
 namespace {
 

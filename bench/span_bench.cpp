@@ -10,7 +10,7 @@
 #include "../tests/test_palettes.h"
 #include "display/screen.h"
 #include "platform/presenter.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "render/colour_tables.h"
 #include "render/render_state.h"
 #include "render/span.h"

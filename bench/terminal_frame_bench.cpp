@@ -11,7 +11,7 @@
 
 #include "../tests/picture_data.h"
 #include "frame_loop_run.h"
-#include "platform/cell_encoder.h"
+#include "platform/terminal/cell_encoder.h"
 #include "platform/presenter.h"
 
 namespace {

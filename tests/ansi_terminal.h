@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 namespace test {
 

@@ -1,4 +1,4 @@
-#include "platform/cell_encoder.h"
+#include "platform/terminal/cell_encoder.h"
 
 #include <gtest/gtest.h>
 

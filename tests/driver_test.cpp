@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/driver.h"
-#include "platform/retrace_timing.h"
+#include "platform/pc/retrace_timing.h"
 #include "report_banner.h"
 #include "standard_input.h"
 #include "virtual_pc.h"

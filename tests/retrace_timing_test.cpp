@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/retrace_timing.h"
+#include "platform/pc/retrace_timing.h"
 
 namespace {
 

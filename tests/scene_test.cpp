@@ -11,9 +11,9 @@
 
 #include "app/scene.h"
 #include "display/screen.h"
-#include "platform/colour_registers.h"
+#include "platform/pc/colour_registers.h"
 #include "platform/presenter.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "render/render_state.h"
 #include "scene_support.h"
 #include "texture/texture.h"

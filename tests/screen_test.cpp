@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "display/screen.h"
-#include "platform/colour_registers.h"
-#include "platform/ports.h"
-#include "platform/retrace_timing.h"
-#include "platform/video_memory.h"
+#include "platform/pc/colour_registers.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/video_memory.h"
 #include "virtual_pc.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_fit.h"
+#include "platform/terminal/terminal_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "ansi_terminal.h"
 #include "picture_data.h"
 #include "platform/presenter.h"
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/timer.h"
-#include "platform/tick_clock.h"
+#include "platform/pc/tick_clock.h"
 
 namespace {
 

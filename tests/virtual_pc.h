@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "platform/presenter.h"
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
 
 struct ShownPicture {
     std::int64_t displayTime;

@@ -1,4 +1,4 @@
-#include "platform/xterm_colours.h"
+#include "platform/terminal/xterm_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -21,9 +21,9 @@
 #include "app/palette_png.h"
 #include "app/scene.h"
 #include "display/screen.h"
-#include "platform/colour_registers.h"
+#include "platform/pc/colour_registers.h"
 #include "platform/presenter.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/scene.h"
 #include "display/screen.h"
 #include "display/timer.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 Screen* screen = nullptr;
 Timer* timer = nullptr;

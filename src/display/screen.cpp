@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/ports.h"
-#include "platform/vga.h"
-#include "platform/video_memory.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/vga.h"
+#include "platform/pc/video_memory.h"
 
 namespace {
 

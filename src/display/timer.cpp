@@ -1,6 +1,6 @@
 #include "display/timer.h"
 
-#include "platform/tick_clock.h"
+#include "platform/pc/tick_clock.h"
 
 Timer::Timer() : start(pc::readTickClock()) {}
 

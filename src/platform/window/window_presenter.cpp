@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "platform/presenter.h"
-#include "platform/window_canvas.h"
-#include "platform/window_keys.h"
+#include "platform/window/window_canvas.h"
+#include "platform/window/window_keys.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window_keys.h"
+#include "platform/window/window_keys.h"
 
 namespace pc {
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/cell_encoder.h"
+#include "platform/terminal/cell_encoder.h"
 #include "platform/presenter.h"
-#include "platform/terminal_settings.h"
-#include "platform/terminal_signals.h"
+#include "platform/terminal/terminal_settings.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sharp_scale.h"
+#include "platform/window/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/video_memory.h"
+#include "platform/pc/video_memory.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/tick_clock.h"
+#include "platform/pc/tick_clock.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,12 +1,12 @@
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 
 #include <cstdlib>
 
-#include "platform/colour_registers.h"
-#include "platform/keyboard.h"
-#include "platform/retrace_timing.h"
-#include "platform/tick_clock.h"
-#include "platform/video_memory.h"
+#include "platform/pc/colour_registers.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/video_memory.h"
 
 namespace pc {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal_fit.h"
+#include "platform/terminal/terminal_fit.h"
 #include "platform/presenter.h"
 
 namespace pc {

@@ -1,4 +1,4 @@
-#include "platform/terminal_signals.h"
+#include "platform/terminal/terminal_signals.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/terminal_settings.h"
+#include "platform/terminal/terminal_settings.h"
 
 namespace pc {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 #include <csignal>
 #include <limits>
 
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/ports.h"
+#include "platform/pc/ports.h"
 
-#include "platform/colour_registers.h"
-#include "platform/input_status.h"
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
+#include "platform/pc/colour_registers.h"
+#include "platform/pc/input_status.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
 
 namespace pc {
 

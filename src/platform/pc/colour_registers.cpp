@@ -1,4 +1,4 @@
-#include "platform/colour_registers.h"
+#include "platform/pc/colour_registers.h"
 
 namespace pc {
 namespace {

@@ -2,7 +2,7 @@
 // What the terminal presenter asks of a terminal, and how it gives it back.
 #include <termios.h>
 
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 namespace pc {
 

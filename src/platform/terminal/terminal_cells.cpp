@@ -1,6 +1,6 @@
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
-#include "platform/xterm_colours.h"
+#include "platform/terminal/xterm_colours.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
-#include "platform/retrace_timing.h"
+#include "platform/pc/retrace_timing.h"
 
-#include "platform/tick_clock.h"
+#include "platform/pc/tick_clock.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 // are set only when they change and the cursor moves only over gaps.
 #include <string>
 
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 namespace pc {
 

@@ -1,11 +1,11 @@
-#include "platform/input_status.h"
+#include "platform/pc/input_status.h"
 
 #include <algorithm>
 
-#include "platform/ports.h"
-#include "platform/retrace_timing.h"
-#include "platform/tick_clock.h"
-#include "platform/vga.h"
+#include "platform/pc/ports.h"
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
 
 namespace pc {
 namespace {

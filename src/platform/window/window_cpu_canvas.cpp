@@ -2,10 +2,10 @@
 // shared memory on X11), without SDL's renderer: one pass, no textures.
 #include <vector>
 
-#include "platform/picture_fit.h"
+#include "platform/window/picture_fit.h"
 #include "platform/presenter.h"
-#include "platform/sharp_scale.h"
-#include "platform/window_canvas.h"
+#include "platform/window/sharp_scale.h"
+#include "platform/window/window_canvas.h"
 
 namespace pc {
 namespace {
