@@ -34,6 +34,7 @@ template <int N>
 Fixed<N> operator+(const Fixed<N>& a, const Fixed<N>& b) {
     Fixed<N> sum;
     std::uint64_t carry = 0;
+#pragma GCC unroll 8
     for (int i = 0; i < N; ++i) {
         const u128 s = u128{a.word[i]} + b.word[i] + carry;
         sum.word[i] = static_cast<std::uint64_t>(s);
@@ -46,6 +47,7 @@ template <int N>
 Fixed<N> operator-(const Fixed<N>& a, const Fixed<N>& b) {
     Fixed<N> difference;
     std::uint64_t borrow = 0;
+#pragma GCC unroll 8
     for (int i = 0; i < N; ++i) {
         const std::uint64_t d = a.word[i] - b.word[i];
         difference.word[i] = d - borrow;
@@ -54,12 +56,16 @@ Fixed<N> operator-(const Fixed<N>& a, const Fixed<N>& b) {
     return difference;
 }
 
+// The partial products below word N - 1 of the full product are left out:
+// together they are less than N units of the last place.
 template <int N>
 Fixed<N> operator*(const Fixed<N>& a, const Fixed<N>& b) {
     std::uint64_t product[2 * N] = {};
+#pragma GCC unroll 8
     for (int i = 0; i < N; ++i) {
         std::uint64_t carry = 0;
-        for (int j = 0; j < N; ++j) {
+#pragma GCC unroll 8
+        for (int j = N - 1 - i; j < N; ++j) {
             const u128 t = u128{a.word[i]} * b.word[j] + product[i + j] + carry;
             product[i + j] = static_cast<std::uint64_t>(t);
             carry = static_cast<std::uint64_t>(t >> 64);
@@ -85,29 +91,34 @@ bool isZero(const Fixed<N>& a) {
     return true;
 }
 
-// The 1/n! as far as either precision needs, to 7 words.
+// The 1/n! as far as either precision needs, worked out once to 7 words
+// (each division truncates: n units of the 7th word at most).
 constexpr int kLastTerm = 76;
+
+template <int N>
 struct InverseFactorials {
-    Fixed<7> term[kLastTerm + 1];
+    Fixed<N> term[kLastTerm + 1];
     InverseFactorials() : term{} {
-        term[2].word[6] = std::uint64_t{1} << 63;
-        for (int n = 3; n <= kLastTerm; ++n) {
-            u128 remainder = 0;
-            for (int i = 6; i >= 0; --i) {
-                const u128 current = (remainder << 64) | term[n - 1].word[i];
-                term[n].word[i] = static_cast<std::uint64_t>(current / static_cast<unsigned>(n));
-                remainder = current % static_cast<unsigned>(n);
+        Fixed<7> exact{};
+        exact.word[6] = std::uint64_t{1} << 63;  // 1/2!
+        for (int n = 2; n <= kLastTerm; ++n) {
+            if (n > 2) {
+                u128 remainder = 0;
+                for (int i = 6; i >= 0; --i) {
+                    const u128 current = (remainder << 64) | exact.word[i];
+                    exact.word[i] = static_cast<std::uint64_t>(current / static_cast<unsigned>(n));
+                    remainder = current % static_cast<unsigned>(n);
+                }
             }
+            for (int i = 0; i < N; ++i) term[n].word[i] = exact.word[7 - N + i];
         }
     }
 };
 
 template <int N>
-Fixed<N> inverseFactorial(int n) {
-    static const InverseFactorials table;
-    Fixed<N> c;
-    for (int i = 0; i < N; ++i) c.word[i] = table.term[n].word[7 - N + i];
-    return c;
+const InverseFactorials<N>& inverseFactorials() {
+    static const InverseFactorials<N> table;
+    return table;
 }
 
 // The last term that still counts for |r| <= pi/4: (pi/4)^n / n! is below
@@ -121,8 +132,9 @@ template <int N>
 Fixed<N> sinOf(const Fixed<N>& r) {
     const Fixed<N> z = r * r;
     constexpr int last = lastTerm<N>() % 2 ? lastTerm<N>() : lastTerm<N>() - 1;
-    Fixed<N> s = inverseFactorial<N>(last);
-    for (int n = last - 2; n >= 3; n -= 2) s = inverseFactorial<N>(n) - z * s;
+    const Fixed<N>* c = inverseFactorials<N>().term;
+    Fixed<N> s = c[last];
+    for (int n = last - 2; n >= 3; n -= 2) s = c[n] - z * s;
     return r - r * (z * s);
 }
 
@@ -130,9 +142,10 @@ template <int N>
 Fixed<N> cosOf(const Fixed<N>& r) {
     const Fixed<N> z = r * r;
     constexpr int last = lastTerm<N>() % 2 ? lastTerm<N>() - 1 : lastTerm<N>();
-    Fixed<N> c = inverseFactorial<N>(last);
-    for (int n = last - 2; n >= 2; n -= 2) c = inverseFactorial<N>(n) - z * c;
-    return oneLess(z * c);
+    const Fixed<N>* c = inverseFactorials<N>().term;
+    Fixed<N> sum = c[last];
+    for (int n = last - 2; n >= 2; n -= 2) sum = c[n] - z * sum;
+    return oneLess(z * sum);
 }
 
 // |x| = (4k + quadrant) x pi/2 + (negative ? -r : r), with 0 <= r <= pi/4.
