@@ -18,10 +18,10 @@ cd "$work"
 cp "$here/assets/texture.png" .
 "$build/vormistale-shot" --frames $frames --fps 50 frames
 
-timed() { # timed COMMAND...: runs it, prints its wall seconds
-  local start=$EPOCHREALTIME
+timed() { # timed COMMAND...: runs it, prints its wall time in milliseconds
+  local start=${EPOCHREALTIME/./}
   "$@" >/dev/null 2>&1
-  echo "$EPOCHREALTIME - $start" | bc
+  echo $(((${EPOCHREALTIME/./} - start) / 1000))
 }
 ours_time=$(timed "$build/vormistale-shot" --gif "$seconds" ours.gif)
 ffmpeg_time=$(timed ffmpeg -loglevel error -framerate 50 -i frames/frame-%05d.png ffmpeg.gif)
@@ -36,6 +36,6 @@ lossless() { # lossless GIF: "yes" when both decoders give the PNG frames' pixel
 }
 pngs=$(cat frames/*.png | wc -c)
 printf '%d frames (%d s at 50 a second), 320 x 200; the PNG frames: %d bytes\n' $frames "$seconds" "$pngs"
-printf '%-24s %10s %8s %9s\n' "" bytes seconds lossless
-printf '%-24s %10d %8.2f %9s\n' "vormistale-shot --gif" "$(stat -c %s ours.gif)" "$ours_time" "$(lossless ours.gif)"
-printf '%-24s %10d %8.2f %9s\n' "ffmpeg (baseline)" "$(stat -c %s ffmpeg.gif)" "$ffmpeg_time" "$(lossless ffmpeg.gif)"
+printf '%-24s %10s %8s %9s\n' "" bytes ms lossless
+printf '%-24s %10d %8d %9s\n' "vormistale-shot --gif" "$(stat -c %s ours.gif)" "$ours_time" "$(lossless ours.gif)"
+printf '%-24s %10d %8d %9s\n' "ffmpeg (baseline)" "$(stat -c %s ffmpeg.gif)" "$ffmpeg_time" "$(lossless ffmpeg.gif)"
