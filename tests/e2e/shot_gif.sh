@@ -51,10 +51,10 @@ rc=$?
 check "interrupted: ends as SIGINT does (status $rc)" test $rc -eq 130
 check "interrupted: nothing left behind" only_texture_left
 
-refused() { # refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout, no file
+refused() { # [run=CMD] refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout, no file
   local what=$1; shift
   local before; before=$(ls -A)
-  "$shot" "$@" >"$work/../shot-gif-out.$$" 2>"$work/../shot-gif-err.$$"
+  "${run:-$shot}" "$@" >"$work/../shot-gif-out.$$" 2>"$work/../shot-gif-err.$$"
   local rc=$?
   check "$what: status 2 (was $rc)" test $rc -eq 2
   check "$what: one line on stderr" test "$(wc -l <"$work/../shot-gif-err.$$")" -eq 1
@@ -84,6 +84,9 @@ rm plain
 mkdir folder
 refused "OUT.gif is a folder" --gif 0.1 folder
 rmdir folder
+# A write that fails part-way (files limited to 100 kB; SIGXFSZ ignored, so the write says why)
+limited() { (trap '' XFSZ; ulimit -f 100; exec "$shot" "$@"); }
+run=limited refused "the disk refusing more in the middle" --gif 5 big.gif
 
 "$shot" --help >out.txt 2>err.txt
 check "--help: status 0, the usage on stdout" test $? -eq 0 -a ! -s err.txt
