@@ -7,4 +7,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMISTALE_SANITIZE=ON >/dev/null
 cmake --build "$here/build-test" -j"$(nproc)"
 cd "$here/build-test"
-exec ctest --output-on-failure -j"$(nproc)"
+# Tests without a time limit of their own get one: a hang fails, never blocks.
+exec ctest --output-on-failure --timeout 300 -j"$(nproc)"

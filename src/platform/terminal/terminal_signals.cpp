@@ -27,16 +27,23 @@ bool catchingStop = false;
 struct sigaction savedResize {};
 struct sigaction savedStop {};
 
+// Every signal whose default ends the process, but those that end the run
+// the normal way (keyboard.h). The faults a thread can cause itself come first.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+constexpr int kOtherFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,    SIGSTKFLT};
+struct sigaction savedFatal[NSIG] {};
+bool catchingFatal[NSIG] {};
+
 // Long enough for any single non-blocking write of the picture writer.
 constexpr int kWriterWaitSteps = 200;
 constexpr long kWriterWaitStepNanoseconds = 1000000;
 
 void noteResize(int) { redraw.store(true); }
 
-void catchStop();
-
-void stopAndGoOn(int) {
-    const int savedErrno = errno;
+// Stops the picture writer (after the write under way, if any) and gives the
+// terminal its main screen, cursor and settings back. Signal-safe.
+void giveTerminalBack() {
     givenBack.store(true);
     for (int i = 0; i < kWriterWaitSteps && writing.load(); ++i) {
         const timespec step{0, kWriterWaitStepNanoseconds};
@@ -44,6 +51,55 @@ void stopAndGoOn(int) {
     }
     writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
+}
+
+bool isFault(int signal) {
+    for (int fault : kFaultSignals)
+        if (signal == fault) return true;
+    return false;
+}
+
+// The terminal first, then the signal takes its course as if never caught:
+// the action it had before (the default, or a sanitizer's report) is put back;
+// a fault the kernel raised comes again as soon as the handler returns to the
+// faulting instruction, any other signal is sent again and is delivered then.
+void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
+    giveTerminalBack();
+    sigaction(signal, &savedFatal[signal], nullptr);
+    catchingFatal[signal] = false;
+    const bool kernelFault = isFault(signal) && info && info->si_code > 0;
+    if (!kernelFault) raise(signal);
+}
+
+// Taken only where the default would end the process, and the faults also
+// where a sanitizer reports them: an ignored signal stays ignored, and one
+// the process handles itself is not ours.
+void catchFatal(int signal) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) return;
+    const bool handled = (current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL;
+    const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+    if (ignored || (handled && !isFault(signal))) return;
+    struct sigaction action {};
+    action.sa_sigaction = giveBackAndPassOn;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigfillset(&action.sa_mask);  // one signal at a time gives the terminal back
+    savedFatal[signal] = current;
+    if (sigaction(signal, &action, nullptr) == 0) catchingFatal[signal] = true;
+}
+
+template <typename F>
+void forEachFatalSignal(F each) {
+    for (int signal : kFaultSignals) each(signal);
+    for (int signal : kOtherFatalSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+void catchStop();
+
+void stopAndGoOn(int) {
+    const int savedErrno = errno;
+    giveTerminalBack();
 
     // Stop the way the signal would have without us: pending while this
     // handler blocks it, delivered at the unblock; execution goes on there
@@ -91,12 +147,29 @@ void catchTerminalSignals(const TerminalModes& given) {
     // Ignored (or taken by someone else): then a stop is not ours to handle.
     catchingStop = !(savedStop.sa_flags & SA_SIGINFO) && savedStop.sa_handler == SIG_DFL;
     if (catchingStop) catchStop();
+    forEachFatalSignal(catchFatal);
 }
 
 void releaseTerminalSignals() {
     if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
     catchingStop = false;
     sigaction(SIGWINCH, &savedResize, nullptr);
+}
+
+void releaseFatalSignals() {
+    forEachFatalSignal([](int signal) {
+        if (!catchingFatal[signal]) return;
+        catchingFatal[signal] = false;
+        // Unless someone took the signal over since.
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == giveBackAndPassOn)
+            sigaction(signal, &savedFatal[signal], nullptr);
+    });
+}
+
+void leaveFaultsUnblocked(sigset_t& mask) {
+    for (int fault : kFaultSignals) sigdelset(&mask, fault);
 }
 
 bool redrawRequested() { return redraw.load(std::memory_order_relaxed); }

@@ -188,7 +188,7 @@ SDL_Window* openWindow() {
 
 std::unique_ptr<Presenter> openWindowPresenter() {
     SDL_LogSetOutputFunction(discardLog, nullptr);
-    // The stand-in PC handles SIGINT, SIGTERM and SIGHUP itself.
+    // The stand-in PC handles SIGINT, SIGTERM, SIGHUP and SIGQUIT itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Left to the compositor, a window presented without vsync does not tear.
