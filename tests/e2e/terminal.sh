@@ -4,7 +4,7 @@
 # alternate screen, fitted again when the terminal is resized, that one key
 # ends the run with the eight-line report and status 0, that the terminal
 # comes back as it was and that the key reaches the shell afterwards; then the
-# same with TERM and COLORTERM unset, which gives 256-colour cells.
+# same with COLORTERM unset, which gives 256-colour cells.
 # Usage: terminal.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
@@ -100,7 +100,7 @@ run truecolour
 kinds=$(colour_kinds "$work/truecolour-during.ans")
 case $kinds in *'8;2;'*) pass "truecolour: 24-bit colours ($kinds)" ;; *) fail "truecolour: no 24-bit colours: [$kinds]" ;; esac
 
-run xterm256 env -u TERM -u COLORTERM
+run xterm256 env -u COLORTERM
 kinds=$(colour_kinds "$work/xterm256-during.ans")
 case $kinds in
   *'8;2;'*) fail "xterm256: 24-bit colours without COLORTERM: [$kinds]" ;;
