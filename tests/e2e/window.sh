@@ -2,7 +2,9 @@
 # The demo in a real X window (a private Xvfb), as a person meets it: a 4:3
 # window titled "Vormistale" appears at 960 x 720; Shift alone does not end
 # the run; resized, the picture stays 4:3 between black bars; a key ends it
-# with status 0 and a report of about 70 frames per second.
+# with status 0 and a report of about 70 frames per second; so do closing
+# the window and, within a second, the X server going away (one line on the
+# error output, nothing from the libraries).
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -173,5 +175,18 @@ if command -v python3 >/dev/null; then
 else
   echo "not checked: closing the window (no python3 to ask X for it)"
 fi
+
+# The X server goes away mid-run (a crashed desktop, a closed remote session).
+start_demo
+sleep 1
+kill -KILL "$xpid"
+wait "$xpid" 2>/dev/null
+xpid=''
+if wait_for 1 gone; then pass "ended within 1 s of the display going away"
+else fail "still running 1 s after the display went away"; fi
+end_of_run "the display going away"
+said=$(cat "$work/stderr")
+[ "$said" = "vormistale: the display went away" ] && pass "one line on the error output: $said" ||
+  fail "the error output is not just the one line"
 
 ((failures == 0)) || { echo "$failures check(s) failed"; cat "$work/stdout"; exit 1; }
