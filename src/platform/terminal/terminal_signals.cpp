@@ -59,16 +59,22 @@ bool isFault(int signal) {
     return false;
 }
 
+// A fault the kernel raised at the instruction that caused it comes again
+// when the handler returns to that instruction (a trap or a refused system
+// call would not: execution goes on after them).
+bool comesAgain(int signal, const siginfo_t* info) {
+    const bool instructionFault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    return instructionFault && info && info->si_code > 0;
+}
+
 // The terminal first, then the signal takes its course as if never caught:
-// the action it had before (the default, or a sanitizer's report) is put back;
-// a fault the kernel raised comes again as soon as the handler returns to the
-// faulting instruction, any other signal is sent again and is delivered then.
+// the action it had before (the default, or a sanitizer's report) is put back,
+// and the signal comes again, or is sent again, delivered as the handler returns.
 void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
     giveTerminalBack();
     sigaction(signal, &savedFatal[signal], nullptr);
     catchingFatal[signal] = false;
-    const bool kernelFault = isFault(signal) && info && info->si_code > 0;
-    if (!kernelFault) raise(signal);
+    if (!comesAgain(signal, info)) raise(signal);
 }
 
 // Taken only where the default would end the process, and the faults also
