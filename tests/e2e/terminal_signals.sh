@@ -32,6 +32,10 @@ trap 'exit 130' INT TERM
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
+# One idle session keeps the server up between the cases: a new session
+# started while the server is ending after the last one fails.
+"${T[@]}" new-session -d -s keep -x 20 -y 5 sleep 3600 || { echo "tmux does not start"; exit 1; }
+
 fmt() { "${T[@]}" display-message -p -t "=$session:" "$1"; }
 text() { "${T[@]}" capture-pane -p -J -S - -E - -t "=$session:" | sed 's/ *$//'; }
 screen_has() { text | grep -Eq "$1"; }
