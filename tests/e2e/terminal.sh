@@ -8,31 +8,8 @@
 # Usage: terminal.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-[ -x "$build/vormistale" ] || { echo "no $build/vormistale"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.sh"
 
-unset TMUX TMUX_PANE DISPLAY WAYLAND_DISPLAY  # no window: the terminal presenter
-case $(locale charmap 2>/dev/null) in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
-
-work=$(mktemp -d /tmp/vormistale-terminal.XXXXXX)
-cp "$source/assets/texture.png" "$work/texture.png"
-printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g history-limit 10000\n' >"$work/tmux.conf"
-server=vormistale-e2e-$$
-T=(timeout 10 tmux -L "$server" -f "$work/tmux.conf")
-sock=''
-cleanup() {
-  "${T[@]}" kill-server 2>/dev/null
-  [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
-
-fmt() { "${T[@]}" display-message -p -t "=$session:" "$1"; }
-text() { "${T[@]}" capture-pane -p -J -t "=$session:" "$@" | sed 's/ *$//'; }
-screen_has() { text | grep -Eq "$1"; }
 last_line() { text | grep -v '^$' | tail -n 1; }
 half_block_lines() { # lines of the pane made of COLUMNS half blocks and nothing else
   "${T[@]}" capture-pane -p -t "=$session:" | grep -c "^\(▀\)\{$1\}$"

@@ -8,37 +8,15 @@
 # Usage: terminal_signals.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-[ -x "$build/vormistale" ] || { echo "no $build/vormistale"; exit 1; }
-
-unset TMUX TMUX_PANE DISPLAY WAYLAND_DISPLAY  # no window: the terminal presenter
-case $(locale charmap 2>/dev/null) in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
 # A fault under the sanitizers: their report, on the terminal given back.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
-work=$(mktemp -d /tmp/vormistale-signals.XXXXXX)
-cp "$source/assets/texture.png" "$work/texture.png"
-printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g history-limit 10000\n' >"$work/tmux.conf"
-server=vormistale-signals-$$
-T=(timeout 10 tmux -L "$server" -f "$work/tmux.conf")
-sock=''
-cleanup() {
-  "${T[@]}" kill-server 2>/dev/null
-  [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.sh"
 
 # One idle session keeps the server up between the cases: a new session
 # started while the server is ending after the last one fails.
 "${T[@]}" new-session -d -s keep -x 20 -y 5 sleep 3600 || { echo "tmux does not start"; exit 1; }
 
-fmt() { "${T[@]}" display-message -p -t "=$session:" "$1"; }
-text() { "${T[@]}" capture-pane -p -J -S - -E - -t "=$session:" | sed 's/ *$//'; }
-screen_has() { text | grep -Eq "$1"; }
+screen_has() { text -S - -E - | grep -Eq "$1"; }  # the history too: a report may scroll
 in_alt() { [ "$(fmt '#{alternate_on}')" = 1 ]; }
 ended() { screen_has '^e2e-tty='; }
 
@@ -70,7 +48,7 @@ check_restored() {
 }
 check_report() { # check_report [echoed]: the line typed echoed an empty line first
   local report
-  report=$(text | awk '/^e2e\$ s0=/{on=1; next} /^e2e-exit=/{on=0} on')
+  report=$(text -S - -E - | awk '/^e2e\$ s0=/{on=1; next} /^e2e-exit=/{on=0} on')
   [ "${1:-}" = echoed ] && report=$(printf '%s\n' "$report" | sed '1{/^$/d}')
   if [ "$(printf '%s\n' "$report" | wc -l)" = 8 ] &&
     printf '%s\n' "$report" | tail -n 1 | grep -Eq '^[0-9.e+-]+ frames per second\.$'; then
@@ -79,7 +57,7 @@ check_report() { # check_report [echoed]: the line typed echoed an empty line fi
 }
 status_is() { # status_is ALLOWED...: the shell's e2e-exit= is one of them
   local got
-  got=$(text | grep -m1 '^e2e-exit=' | cut -d= -f2)
+  got=$(text -S - -E - | grep -m1 '^e2e-exit=' | cut -d= -f2)
   for want in "$@"; do [ "$got" = "$want" ] && { pass "$session: status $got"; return; }; done
   fail "$session: status [$got], not one of: $*"
 }
