@@ -28,7 +28,8 @@ struct sigaction savedResize {};
 struct sigaction savedStop {};
 
 // Every signal whose default ends the process, but those that end the run
-// the normal way (keyboard.h). The faults a thread can cause itself come first.
+// the normal way (keyboard.h): first the faults a thread causes itself
+// (abort() among them), then those sent to it.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 constexpr int kOtherFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                                       SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,    SIGSTKFLT};
@@ -73,7 +74,6 @@ bool comesAgain(int signal, const siginfo_t* info) {
 void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
     giveTerminalBack();
     sigaction(signal, &savedFatal[signal], nullptr);
-    catchingFatal[signal] = false;
     if (!comesAgain(signal, info)) raise(signal);
 }
 

@@ -231,7 +231,9 @@ std::unique_ptr<Presenter> openWindowPresenter() {
         SDL_Quit();
         return nullptr;
     }
-    SDL_ShowWindow(window);
+    // Showing waits for the server to map the window: not on a lost one (the
+    // presenter then ends the run at its first look).
+    if (!displayLost()) SDL_ShowWindow(window);
     return std::make_unique<WindowPresenter>(window, std::move(canvas));
 }
 
