@@ -307,6 +307,16 @@ TEST_P(PresenterOnPty, AFaultGivesTheTerminalBackBeforeItEndsTheProcess) {
     EXPECT_TRUE(sameSettings(after, initial_)) << "the key input settings were left on";
 }
 
+TEST_P(PresenterOnPty, ASignalEndsTheProcessSoonAlsoWhenTheTerminalTakesNothing) {
+    ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen; }));
+    EXPECT_EQ(ask('f'), '.');  // nobody reads the terminal now: its buffer is full
+    const auto sent = Clock::now();
+    ASSERT_EQ(kill(child_, SIGUSR1), 0);
+    const int status = childWaitStatus();
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(3));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "wait status " << status;
+}
+
 TEST(TerminalPresenter, NotOpenedWhenOutputIsNotATerminal) {
     int sink[2];
     ASSERT_EQ(pipe(sink), 0);

@@ -34,23 +34,51 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSY
 constexpr int kOtherFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                                       SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,    SIGSTKFLT};
 struct sigaction savedFatal[NSIG] {};
-bool catchingFatal[NSIG] {};
+bool catchingFatal[NSIG] {};  // what releaseFatalSignals puts back
 
 // Long enough for any single non-blocking write of the picture writer.
 constexpr int kWriterWaitSteps = 200;
 constexpr long kWriterWaitStepNanoseconds = 1000000;
+// Waits of 20 ms for a terminal that takes nothing (its output stopped): a
+// process on its way to its end gives it about a second.
+constexpr int kNoWaitLimit = -1;
+constexpr int kEndWaitLimit = 50;
 
 void noteResize(int) { redraw.store(true); }
 
+// Writes everything unless the terminal fails, or has taken nothing through
+// `waitLimit` waits of 20 ms (kNoWaitLimit: waits as long as it takes). A
+// limited write looks first whether the terminal takes anything: a write to
+// standard output, which is blocking, would otherwise wait in write() itself.
+void writeWaiting(int fd, const char* data, std::size_t size, int waitLimit) {
+    for (int waits = 0; size > 0 && (waitLimit == kNoWaitLimit || waits < waitLimit);) {
+        pollfd output{fd, POLLOUT, 0};
+        if (waitLimit != kNoWaitLimit && poll(&output, 1, 20) <= 0) {
+            ++waits;
+            continue;
+        }
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            poll(&output, 1, 20);
+            ++waits;
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
 // Stops the picture writer (after the write under way, if any) and gives the
 // terminal its main screen, cursor and settings back. Signal-safe.
-void giveTerminalBack() {
+void giveTerminalBack(int waitLimit) {
     givenBack.store(true);
     for (int i = 0; i < kWriterWaitSteps && writing.load(); ++i) {
         const timespec step{0, kWriterWaitStepNanoseconds};
         nanosleep(&step, nullptr);
     }
-    writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
+    writeWaiting(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitLimit);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
 }
 
@@ -72,9 +100,11 @@ bool comesAgain(int signal, const siginfo_t* info) {
 // the action it had before (the default, or a sanitizer's report) is put back,
 // and the signal comes again, or is sent again, delivered as the handler returns.
 void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
-    giveTerminalBack();
+    const int savedErrno = errno;  // for a handler put back that returns
+    giveTerminalBack(kEndWaitLimit);
     sigaction(signal, &savedFatal[signal], nullptr);
     if (!comesAgain(signal, info)) raise(signal);
+    errno = savedErrno;
 }
 
 // Taken only where the default would end the process, and the faults also
@@ -105,7 +135,7 @@ void catchStop();
 
 void stopAndGoOn(int) {
     const int savedErrno = errno;
-    giveTerminalBack();
+    giveTerminalBack(kNoWaitLimit);
 
     // Stop the way the signal would have without us: pending while this
     // handler blocks it, delivered at the unblock; execution goes on there
@@ -195,19 +225,6 @@ void endTerminalWrite() { writing.store(false); }
 
 unsigned terminalSuspensions() { return suspensions.load(); }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd output{fd, POLLOUT, 0};
-            poll(&output, 1, 20);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
+void writeAll(int fd, const char* data, std::size_t size) { writeWaiting(fd, data, size, kNoWaitLimit); }
 
 }  // namespace pc
