@@ -227,6 +227,7 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     if (window) canvas = openGpuCanvas(window);
     if (window && !canvas) canvas = openCpuCanvas(window);
     if (!canvas) {
+        if (displayLost()) return nullptr;  // left alone, as below
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;
