@@ -21,7 +21,7 @@ struct PngLayout {
     int bitDepth = 8;
     int colourType = PNG_COLOR_TYPE_PALETTE;
     int interlace = PNG_INTERLACE_NONE;
-    int paletteEntries = 256;  // written only for palette images
+    int paletteEntries = 256;  // written for palette and colour images
     int indexLimit = 256;      // image bytes run over 0 .. indexLimit - 1
     bool withComment = false;  // a tEXt chunk before the image data
 };
