@@ -102,6 +102,14 @@ std::vector<std::uint8_t> fixturePng(const PngLayout& layout) {
     return file;
 }
 
+std::vector<std::uint8_t> claimedChunkPng(const char* type, std::uint32_t claimed) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    png.resize(8 + 12 + 13);  // the signature and the header chunk
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(claimed >> shift));
+    png.insert(png.end(), type, type + 4);
+    return png;
+}
+
 std::vector<Chunk> chunksOf(const std::vector<std::uint8_t>& png) {
     std::vector<Chunk> chunks;
     for (std::size_t at = 8; at + 8 <= png.size();) {

@@ -33,6 +33,10 @@ std::vector<std::uint8_t> fixturePalette(const PngLayout& layout);
 // The whole PNG file of a fixture.
 std::vector<std::uint8_t> fixturePng(const PngLayout& layout);
 
+// A fixture's signature and header, then one chunk of the given type whose
+// length field claims `claimed` bytes and which holds none of them.
+std::vector<std::uint8_t> claimedChunkPng(const char* type, std::uint32_t claimed);
+
 struct Chunk {
     std::size_t offset;  // of the length field
     std::size_t length;  // of the data
