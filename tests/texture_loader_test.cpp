@@ -70,6 +70,12 @@ PngLayout withRows(png_uint_32 rows) {
     return layout;
 }
 
+PngLayout withComment() {
+    PngLayout layout;
+    layout.withComment = true;
+    return layout;
+}
+
 PngLayout greyscale() {
     PngLayout layout;
     layout.colourType = PNG_COLOR_TYPE_GRAY;
@@ -89,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadedCase{"Conforming", {}, false, "", "", true},
         LoadedCase{"FiveHundredTwelveRows", withRows(512), false, "", "", true},
         LoadedCase{"FourThousandNinetySixRows", withRows(4096), false, "", "", true},
+        LoadedCase{"WithAComment", withComment(), false, "", "", true},
         LoadedCase{"GreyscaleWithoutPalette", greyscale(), false, "", "", false},
         LoadedCase{"FirstFourBytesDamaged", {}, true, "not a png?", "", true},
         LoadedCase{"SixteenEntryPalette", shortPalette(16, 16), false, "", "", true},

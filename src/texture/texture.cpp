@@ -15,8 +15,9 @@ constexpr png_uint_32 textureWidth = 256;
 constexpr png_uint_32 fewestRows = 256;   // the rasterizer reads rows 0 to 255
 constexpr png_uint_32 mostRows = 4096;    // keeps a hostile header from a huge allocation
 constexpr int paletteEntries = 256;
-// libpng's own default, set here so that no build of libpng can lift it: the
-// most it may allocate for one chunk or for a chunk's inflated data.
+// libpng's own defaults, set here so that no build of libpng can lift them:
+// the most it may allocate for one chunk or a chunk's inflated data, and the
+// most ancillary chunks it may keep.
 constexpr png_alloc_size_t mostChunkBytes = 8000000;
 constexpr png_uint_32 mostCachedChunks = 1000;
 
