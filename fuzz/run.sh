@@ -52,11 +52,14 @@ if [ "$mode" = seeds ]; then
 fi
 # New inputs go to the build folder's corpus; the committed seeds are only read.
 if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs"); fi
-"$build/texture_fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-  "$build/corpus" "$seeds"
-status=$?
-if [ $status -ne 0 ]; then
+"$build/texture_fuzzer" "${options[@]}" -dict="$here/png.dict" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/corpus" "$seeds" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ]; then
   echo "fuzz: a finding, saved in $build/findings/" >&2
   exit 1
 fi
-echo "fuzz: ${seconds} s without a finding"
+# One process counts its runs in its final stats; with -fork the last status line has the total.
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+[ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -1)
+echo "fuzz: ${runs:-?} inputs in $seconds s without a finding"
