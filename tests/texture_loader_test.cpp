@@ -367,7 +367,13 @@ TEST_P(TextureDestruction, ReleasesNothingAfterALoadAbandonedEarly) {
         ::testing::ExitedWithCode(0), "");
 }
 
+std::string destructionCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"MissingFile", "Text", "TooWide", "Folder"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Texture, TextureDestruction,
-                         ::testing::Values("no-such-texture.png", "text.png", "wide.png", "."));
+                         ::testing::Values("no-such-texture.png", "text.png", "wide.png", "."),
+                         destructionCaseName);
 
 }  // namespace
