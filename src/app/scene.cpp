@@ -5,10 +5,10 @@
 #include <cstring>
 #include <stdio_ext.h>
 
+#include "app/texture_use.h"
 #include "display/screen.h"
 #include "render/colour_tables.h"
 #include "render/column.h"
-#include "app/texture_use.h"
 #include "render/render_state.h"
 #include "texture/texture.h"
 #include "texture/texture_source.h"
