@@ -1,0 +1,57 @@
+#include "picture_file.h"
+
+#include <stb_image.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A picture beyond this would take gigabytes once decoded to 16 bits a channel.
+constexpr long long kMostPixels = 64LL * 1024 * 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct PixelsFree {
+    void operator()(stbi_us* pixels) const { stbi_image_free(pixels); }
+};
+
+// Decoded at 16 bits a channel, so that a 16-bit PNG keeps its levels; 8-bit
+// files come out as level x 257, the same value.
+void toLinear(const stbi_us* rgba, int width, int height, LinearPicture& picture) {
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    std::vector<float> curve(65536);  // the sRGB curve at every 16-bit level
+    for (int level = 0; level < 65536; ++level) curve[level] = linearFromSrgb(level / 65535.0f);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const float alpha = rgba[4 * p + 3] / 65535.0f;  // coverage of the black behind
+        for (int c = 0; c < 3; ++c) picture.rgb[3 * p + c] = curve[rgba[4 * p + c]] * alpha;
+    }
+}
+
+}  // namespace
+
+std::string loadPicture(const char* path, LinearPicture& picture) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file) return std::strerror(errno);
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
+        if (std::ferror(file.get())) return std::strerror(errno);
+        return std::string("not a picture this tool reads (PNG, JPEG, GIF, BMP, TGA): ") + stbi_failure_reason();
+    }
+    if (width <= 0 || height <= 0) return "the picture has no pixels";
+    if (static_cast<long long>(width) * height > kMostPixels) {
+        return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than this tool takes (" +
+               std::to_string(kMostPixels) + ")";
+    }
+    std::unique_ptr<stbi_us, PixelsFree> rgba(stbi_load_from_file_16(file.get(), &width, &height, &channels, 4));
+    if (!rgba) return std::string("cannot decode it: ") + stbi_failure_reason();
+    toLinear(rgba.get(), width, height, picture);
+    return {};
+}
