@@ -35,6 +35,18 @@ void toLinear(const stbi_us* rgba, int width, int height, LinearPicture& picture
     }
 }
 
+// stb_image refuses a PNG of no pixels as of unknown type; its header says
+// what is wrong: the signature, then the IHDR chunk with width and height.
+bool emptyPng(std::FILE* file) {
+    unsigned char head[24];
+    const bool read = std::fseek(file, 0, SEEK_SET) == 0 && std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::rewind(file);
+    constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto zero = [&](int at) { return (head[at] | head[at + 1] | head[at + 2] | head[at + 3]) == 0; };
+    return zero(16) || zero(20);
+}
+
 }  // namespace
 
 std::string loadPicture(const char* path, LinearPicture& picture) {
@@ -43,9 +55,10 @@ std::string loadPicture(const char* path, LinearPicture& picture) {
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
         if (std::ferror(file.get())) return std::strerror(errno);
+        if (emptyPng(file.get())) return "the picture has no pixels";
         return std::string("not a picture this tool reads (PNG, JPEG, GIF, BMP, TGA): ") + stbi_failure_reason();
     }
-    if (width <= 0 || height <= 0) return "the picture has no pixels";
+    if (width <= 0 || height <= 0) return "the picture has no pixels";  // a GIF or BMP may say so
     if (static_cast<long long>(width) * height > kMostPixels) {
         return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than this tool takes (" +
                std::to_string(kMostPixels) + ")";

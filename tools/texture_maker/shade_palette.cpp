@@ -1,6 +1,7 @@
 #include "shade_palette.h"
 
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,25 +70,56 @@ std::vector<ShadeSample> shadeSamples() {
     return samples;
 }
 
-liq_color shaded(std::uint32_t colour, std::int32_t s) {
-    const std::int32_t r = colour >> 16, g = colour >> 8 & 255, b = colour & 255;
-    return {static_cast<unsigned char>(shadedChannel(r, s)), static_cast<unsigned char>(shadedChannel(g, s)),
-            static_cast<unsigned char>(shadedChannel(b, s)), 255};
-}
+// Shades of many colours, gathered in cells of 4 x 4 x 4 levels, each cell
+// standing for its shades by their weighted mean: libimagequant then works
+// on at most 2^18 colours instead of millions, and loses nothing it would
+// not lose to its own coarser rounding.
+class ShadeCells {
+public:
+    ShadeCells() : cells(1 << 18) {}
+    void add(std::int32_t r, std::int32_t g, std::int32_t b, std::uint64_t weight) {
+        Cell& cell = cells[(r >> 2) << 12 | (g >> 2) << 6 | b >> 2];
+        cell.weight += weight;
+        cell.r += r * weight;
+        cell.g += g * weight;
+        cell.b += b * weight;
+    }
+    void appendTo(std::vector<liq_histogram_entry>& entries) const {
+        for (const Cell& cell : cells) {
+            if (cell.weight == 0) continue;
+            auto mean = [&](std::uint64_t sum) { return static_cast<unsigned char>((sum + cell.weight / 2) / cell.weight); };
+            const unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(cell.weight, 0xFFFFFFFFu));
+            entries.push_back({{mean(cell.r), mean(cell.g), mean(cell.b), 255}, count});
+        }
+    }
 
-// Each distinct colour, and for the lit column each of its shades, as
-// histogram entries; libimagequant merges the equal ones.
+private:
+    struct Cell {
+        std::uint64_t weight = 0, r = 0, g = 0, b = 0;
+    };
+    std::vector<Cell> cells;
+};
+
+// Each distinct colour of the picture, and for the lit column the shades of
+// them all, as histogram entries.
 std::vector<liq_histogram_entry> histogramEntries(const std::uint8_t* srgb, PaletteFrom from) {
     const auto counts = colourCounts(srgb);
-    const std::vector<ShadeSample> samples =
-        from == PaletteFrom::shades ? shadeSamples() : std::vector<ShadeSample>{};
-    const std::uint32_t imageWeight = from == PaletteFrom::shades ? kImageWeight : 1;
     std::vector<liq_histogram_entry> entries;
-    entries.reserve(counts.size() * (samples.size() + 1));
+    const std::uint32_t imageWeight = from == PaletteFrom::shades ? kImageWeight : 1;
+    for (const auto& [colour, count] : counts) entries.push_back({unpacked(colour), count * imageWeight});
+    if (from == PaletteFrom::imageAlone) return entries;
+
+    ShadeCells shades;
+    const std::vector<ShadeSample> samples = shadeSamples();
     for (const auto& [colour, count] : counts) {
-        entries.push_back({unpacked(colour), count * imageWeight});
-        for (const ShadeSample& sample : samples) entries.push_back({shaded(colour, sample.column), count * sample.weight});
+        const std::int32_t r = colour >> 16, g = colour >> 8 & 255, b = colour & 255;
+        for (const ShadeSample& sample : samples) {
+            const std::int32_t s = sample.column;
+            shades.add(shadedChannel(r, s), shadedChannel(g, s), shadedChannel(b, s),
+                       std::uint64_t{count} * sample.weight);
+        }
     }
+    shades.appendTo(entries);
     return entries;
 }
 
@@ -136,6 +168,10 @@ std::int32_t shadedChannel(std::int32_t channel, std::int32_t s) {
 }
 
 std::string quantiseTexture(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture) {
+    // libimagequant runs its loops on OpenMP threads, which spin while they
+    // wait: on a busy machine that took six times as long as one thread does
+    // alone. One thread also gives the same palette on every run.
+    omp_set_num_threads(1);
     Owned<liq_attr> attr(liq_attr_create());
     if (!attr) return "libimagequant could not start";
     std::vector<std::uint8_t> rgba(kTexels * 4);

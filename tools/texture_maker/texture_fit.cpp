@@ -32,10 +32,16 @@ void blendLine(float* first, std::ptrdiff_t step) {
     }
 }
 
+// Catmull-Rom passes texels through unchanged at the same size and enlarges
+// sharply; Mitchell reduces without ringing. (The resizer's own default takes
+// Mitchell at the same size too, which blurs a picture that already fits.)
+stbir_filter filterFor(float sourceSpan, int sourcePixels) {
+    return sourceSpan * sourcePixels <= kTextureSide + 0.01f ? STBIR_FILTER_CATMULLROM : STBIR_FILTER_MITCHELL;
+}
+
 }  // namespace
 
-// Catmull-Rom when enlarging, Mitchell when reducing (the resizer's own
-// choices), on linear values, so that a fine pattern averages to its real brightness.
+// On linear values, so that a fine pattern averages to its real brightness.
 LinearPicture fitTexture(const LinearPicture& picture, Fit fit) {
     const Region r = fit == Fit::cover ? coverRegion(picture.width, picture.height) : Region{};
     LinearPicture texture;
@@ -43,8 +49,8 @@ LinearPicture fitTexture(const LinearPicture& picture, Fit fit) {
     texture.rgb.resize(kTexels * 3);
     const int done = stbir_resize_region(picture.rgb.data(), picture.width, picture.height, picture.width * 3 * 4,
                         texture.rgb.data(), kTextureSide, kTextureSide, kTextureSide * 3 * 4, STBIR_TYPE_FLOAT, 3,
-                        STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
-                        STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr, r.s0, r.t0, r.s1, r.t1);
+                        STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(r.s1 - r.s0, picture.width),
+                        filterFor(r.t1 - r.t0, picture.height), STBIR_COLORSPACE_LINEAR, nullptr, r.s0, r.t0, r.s1, r.t1);
     if (!done) throw std::bad_alloc();  // its only failure: no memory for its buffers
     // Cubic filters overshoot at hard edges; light is never negative nor brighter than white.
     for (float& v : texture.rgb) v = std::clamp(v, 0.0f, 1.0f);
