@@ -3,6 +3,7 @@
 // tests and the benchmark need no files: a photo-like landscape, a
 // flat-colour logo and a smooth gradient.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,6 @@ TestPicture gradientPicture();   // 400 x 300: four colours blended between the 
 std::vector<TestPicture> testPictures();
 
 LinearPicture linearOf(const TestPicture& picture);
+
+// Names a picture in test output, in place of its bytes.
+inline void PrintTo(const TestPicture& picture, std::ostream* out) { *out << picture.name; }
