@@ -37,15 +37,17 @@ for picture in photo.png photo.jpg photo.bmp photo.tga photo.gif photo16-alpha.p
   check "$picture: a 256 x 256 texture of 256 colours" is_texture "out-$picture.png"
 done
 
-mkdir demo && cp out-photo.jpg.png demo/texture.png
-(cd demo && "$shot" 0 frame.png >out.txt 2>err.txt)
+"$maker" --preview preview.png photo.jpg texture.png
+mkdir demo && cp texture.png demo/texture.png
+(cd demo && "$shot" 2386360 frame.png >out.txt 2>err.txt)
 check "the demo's frame capture takes the texture without a word" test $? -eq 0 -a ! -s demo/out.txt -a ! -s demo/err.txt
+check "--preview: the frame the demo draws at two seconds" cmp -s preview.png demo/frame.png
 
-"$maker" --fit stretch --tile --dither 0 --stats --preview preview.png photo.png all.png >out.txt 2>err.txt
+"$maker" --fit stretch --tile --dither 0 --stats --preview preview2.png photo.png all.png >out.txt 2>err.txt
 check "every option at once: status 0" test $? -eq 0 -a ! -s err.txt
 check "--stats: the two figures" grep -qE '^shade error [0-9.]+$' out.txt
 check "--preview: the demo's 320 x 200 frame" \
-  test "$(identify -format '%w %h' preview.png 2>/dev/null)" = "320 200"
+  test "$(identify -format '%w %h' preview2.png 2>/dev/null)" = "320 200"
 "$maker" --help >out.txt 2>err.txt
 check "--help: status 0, usage on stdout" test $? -eq 0 -a ! -s err.txt
 check "--help: says how" grep -q '^usage: vormistale-texture' out.txt
