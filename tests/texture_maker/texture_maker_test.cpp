@@ -1,5 +1,6 @@
 // The texture maker: what it makes of pictures, and what it refuses.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <unistd.h>
@@ -156,6 +157,21 @@ TEST_F(PictureFile, AlphaIsLaidOverBlack) {
     EXPECT_FLOAT_EQ(picture.rgb[0], 1.0f);
     EXPECT_NEAR(picture.rgb[3], 128 / 255.0f, 1e-3);  // half the light
     EXPECT_FLOAT_EQ(picture.rgb[6], 0.0f);
+}
+
+TEST_F(PictureFile, SixteenBitLevelsAreKept) {
+    // Two greys that are the same at 8 bits a channel.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 2;
+    image.height = 1;
+    image.format = PNG_FORMAT_LINEAR_Y;
+    const png_uint_16 greys[] = {0x1000, 0x1080};
+    ASSERT_TRUE(png_image_write_to_file(&image, path("grey16.png").c_str(), 0, greys, 0, nullptr));
+    LinearPicture picture;
+    ASSERT_EQ(loadPicture(path("grey16.png").c_str(), picture), "");
+    EXPECT_NEAR(picture.rgb[0], linearFromSrgb(0x1000 / 65535.0f), 1e-6);
+    EXPECT_NEAR(picture.rgb[3], linearFromSrgb(0x1080 / 65535.0f), 1e-6);
 }
 
 TEST_F(PictureFile, ReadsEachCommonFormat) {

@@ -17,22 +17,33 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 struct PixelsFree {
-    void operator()(stbi_us* pixels) const { stbi_image_free(pixels); }
+    void operator()(void* pixels) const { stbi_image_free(pixels); }
 };
 
-// Decoded at 16 bits a channel, so that a 16-bit PNG keeps its levels; 8-bit
-// files come out as level x 257, the same value.
-void toLinear(const stbi_us* rgba, int width, int height, LinearPicture& picture) {
+// 16-bit PNGs are decoded at 16 bits a channel, so that they keep their
+// levels; everything else at 8, half the memory.
+template <typename Level>
+void toLinear(const Level* rgba, int width, int height, LinearPicture& picture) {
+    constexpr int kLevels = 1 << (8 * sizeof(Level));
     picture.width = width;
     picture.height = height;
     picture.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    std::vector<float> curve(65536);  // the sRGB curve at every 16-bit level
-    for (int level = 0; level < 65536; ++level) curve[level] = linearFromSrgb(level / 65535.0f);
+    std::vector<float> curve(kLevels);  // the sRGB curve at every level
+    for (int level = 0; level < kLevels; ++level) curve[level] = linearFromSrgb(level / float(kLevels - 1));
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     for (std::size_t p = 0; p < pixels; ++p) {
-        const float alpha = rgba[4 * p + 3] / 65535.0f;  // coverage of the black behind
+        const float alpha = rgba[4 * p + 3] / float(kLevels - 1);  // coverage of the black behind
         for (int c = 0; c < 3; ++c) picture.rgb[3 * p + c] = curve[rgba[4 * p + c]] * alpha;
     }
+}
+
+template <typename Level>
+bool decode(std::FILE* file, Level* (*load)(std::FILE*, int*, int*, int*, int), LinearPicture& picture) {
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<Level, PixelsFree> rgba(load(file, &width, &height, &channels, 4));
+    if (!rgba) return false;
+    toLinear(rgba.get(), width, height, picture);
+    return true;
 }
 
 // stb_image refuses a PNG of no pixels as of unknown type; its header says
@@ -63,8 +74,8 @@ std::string loadPicture(const char* path, LinearPicture& picture) {
         return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than this tool takes (" +
                std::to_string(kMostPixels) + ")";
     }
-    std::unique_ptr<stbi_us, PixelsFree> rgba(stbi_load_from_file_16(file.get(), &width, &height, &channels, 4));
-    if (!rgba) return std::string("cannot decode it: ") + stbi_failure_reason();
-    toLinear(rgba.get(), width, height, picture);
+    const bool decoded = stbi_is_16_bit_from_file(file.get()) ? decode(file.get(), stbi_load_from_file_16, picture)
+                                                               : decode(file.get(), stbi_load_from_file, picture);
+    if (!decoded) return std::string("cannot decode it: ") + stbi_failure_reason();
     return {};
 }
