@@ -72,8 +72,8 @@ std::vector<ShadeSample> shadeSamples() {
 
 // Shades of many colours, gathered in cells of 4 x 4 x 4 levels, each cell
 // standing for its shades by their weighted mean: libimagequant then works
-// on at most 2^18 colours instead of millions, and loses nothing it would
-// not lose to its own coarser rounding.
+// on at most 2^18 colours instead of millions, a size it would otherwise
+// reach by rounding the colours coarser itself.
 class ShadeCells {
 public:
     ShadeCells() : cells(1 << 18) {}
@@ -154,11 +154,16 @@ std::string liqFailure(const char* step, liq_error error) {
 
 }  // namespace
 
+// The column puts its light on the ramp at 256 - n/2, n the across-the-screen
+// part of a unit tangent in 1/256 (-256 .. 256): positions 128 to 384, read
+// modulo 256. Each position of that range is one light level, and the ramp
+// turns it into a shade column.
 std::vector<std::uint32_t> shadeColumnWeights() {
+    constexpr std::int32_t kLowestPosition = 128, kHighestPosition = 384;
     std::uint8_t ramp[256];
     fillLightRamp(ramp);
     std::vector<std::uint32_t> weights(256, 0);
-    for (std::uint8_t column : ramp) ++weights[column];
+    for (std::int32_t position = kLowestPosition; position < kHighestPosition; ++position) ++weights[ramp[position & 255]];
     return weights;
 }
 

@@ -29,7 +29,7 @@ struct IndexedTexture {
 std::string quantiseTexture(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture);
 
 // How often each shade column (0 .. 255) is asked for: the number of light
-// levels 0 .. 255 that the light ramp turns into it.
+// levels of the column's light range that the light ramp turns into it.
 std::vector<std::uint32_t> shadeColumnWeights();
 
 // The colour the shading asks for: palette colour `channel` in shade column s
