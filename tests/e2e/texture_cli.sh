@@ -5,6 +5,7 @@
 set -u
 build=$(cd "$1" && pwd)
 maker=$build/vormistale-texture shot=$build/vormistale-shot
+[ -x "$maker" ] || { echo "skipped: no vormistale-texture in this build"; exit 77; }
 work=$(mktemp -d /tmp/texture-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
