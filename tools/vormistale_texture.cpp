@@ -109,7 +109,8 @@ Options parseArguments(int argc, char** argv) {
 }
 
 // The preview is drawn from the finished texture file before that file takes
-// its place, so a failure on either leaves both places as they were.
+// its place: it shows exactly what was written, and when it cannot be made,
+// the texture's place stays as it was.
 void writeOutputs(const Options& options, const IndexedTexture& texture) {
     std::string failedPath = options.out;
     const std::string why = replaceFile(options.out, [&](const char* temp) {

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -226,6 +227,20 @@ TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 
     EXPECT_NE(replaceFile(path("no-such-folder/out.png"), [](const char*) { return std::string(); }), "");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(ReplaceFile, TheFinishedFileIsPermittedAsANewFileWouldBe) {
+    const mode_t mask = umask(022);
+    EXPECT_EQ(replaceFile(path("out.png"), [](const char* temp) {
+                  std::ofstream(temp) << "whole";
+                  return std::string();
+              }),
+              "");
+    umask(mask);
+    struct stat status {};
+    ASSERT_EQ(stat(path("out.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
     EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
 }
 
