@@ -4,9 +4,11 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -242,6 +244,25 @@ TEST_F(ReplaceFile, TheFinishedFileIsPermittedAsANewFileWouldBe) {
     ASSERT_EQ(stat(path("out.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
     EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(ReplaceFile, ASignalThatEndsTheRunRemovesTheTemporary) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            replaceFile(path("out.png"), [signal](const char* temp) {
+                std::ofstream(temp) << "half";
+                raise(signal);
+                return std::string();
+            });
+            _exit(0);  // not reached: the signal ends the child
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal;
+        EXPECT_TRUE(names().empty()) << "signal " << signal;
+    }
 }
 
 using TextureMakerTool = ScratchFolder;
