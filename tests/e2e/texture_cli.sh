@@ -23,15 +23,14 @@ is_texture() { # 256 x 256, 8-bit palette indices, 256 entries
     test "$(palette_entries "$1")" -eq 256
 }
 
-convert -size 300x180 plasma:fractal -seed 7 photo.png
+convert -seed 7 -size 160x120 plasma:fractal photo.png
 convert photo.png -quality 85 photo.jpg
-convert photo.png photo.bmp
-convert photo.png photo.tga
 convert photo.png -colors 64 photo.gif
 convert photo.png -depth 16 -alpha set -channel A -fx 'i/w' +channel photo16-alpha.png
 convert photo.png -colorspace gray -depth 8 grey.png
 convert photo.png -colors 200 -type Palette photo-palette.png
-for picture in photo.png photo.jpg photo.bmp photo.tga photo.gif photo16-alpha.png grey.png photo-palette.png; do
+# (BMP and TGA are read by the same decoder; the unit tests read them too.)
+for picture in photo.png photo.jpg photo.gif photo16-alpha.png grey.png photo-palette.png; do
   "$maker" "$picture" "out-$picture.png" >out.txt 2>err.txt
   rc=$?
   check "$picture: status 0, nothing said" test $rc -eq 0 -a ! -s out.txt -a ! -s err.txt
