@@ -1,0 +1,26 @@
+#pragma once
+// Three kinds of picture people turn into textures, made here so that the
+// tests and the benchmark need no files: a photo-like landscape, a
+// flat-colour logo and a smooth gradient.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "texture_maker/picture.h"
+
+struct TestPicture {
+    std::string name;
+    int width, height;
+    std::vector<std::uint8_t> srgb;  // width x height x 3
+};
+
+TestPicture photoLikePicture();  // 320 x 240: sky, hills, a lake, fine detail
+TestPicture logoPicture();       // 300 x 200: a few flat colours on white, smooth edges
+TestPicture gradientPicture();   // 400 x 300: four colours blended between the corners
+std::vector<TestPicture> testPictures();
+
+LinearPicture linearOf(const TestPicture& picture);
+
+// Names a picture in test output, in place of its bytes.
+inline void PrintTo(const TestPicture& picture, std::ostream* out) { *out << picture.name; }

@@ -1,0 +1,37 @@
+#pragma once
+// The texture's 256 colours, chosen by libimagequant, and the picture
+// remapped to them with its dithering.
+//
+// The renderer never shows a texel's own colour alone: it darkens it to
+// between a third and 359/360 of itself, or moves it up to 15/31 of the way
+// to white, and finds each of those colours by nearest-colour search in this
+// same palette. A palette made from the picture's colours alone serves the
+// middle of the column and gives its dark and bright parts foreign hues. So
+// the colours to quantise are the picture's own plus every shade of each
+// pixel the column shows, each shade weighted by how many light levels the
+// light ramp turns into it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PaletteFrom {
+    shades,       // the picture's pixels and their shades on the lit column
+    imageAlone,   // the picture's pixels only: the plain way, kept to compare with
+};
+
+struct IndexedTexture {
+    std::uint8_t palette[768] = {};  // 256 x (red, green, blue); entry 0 is black, the cleared screen
+    std::vector<std::uint8_t> indices;  // kTexels, row-major
+};
+
+// srgb: the 256 x 256 picture, 8-bit sRGB, 3 bytes a texel. dither: 0 (none)
+// to 1 (full). Returns an empty string on success, otherwise what failed.
+std::string quantiseTexture(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture);
+
+// How often each shade column (0 .. 255) is asked for: the number of light
+// levels of the column's light range that the light ramp turns into it.
+std::vector<std::uint32_t> shadeColumnWeights();
+
+// The colour the shading asks for: palette colour `channel` in shade column s
+// (the colour tables' own arithmetic).
+std::int32_t shadedChannel(std::int32_t channel, std::int32_t s);
