@@ -91,8 +91,9 @@ var page = (function () {
       context.putImageData(new ImageData(pixels, canvas.width, canvas.height), 0, 0);
     },
     showCanvas: function (shown) { document.body.classList.toggle('graphics', shown); },
+    // A texture that came while a run was ending starts the next at once.
     nextInput: function () {
-      return new Promise(function (resolve) { waiting.push(resolve); });
+      return new Promise(function (resolve) { if (dropped) resolve(); else waiting.push(resolve); });
     },
     placeTexture: function (name) {
       if (!dropped) return false;

@@ -56,8 +56,7 @@ void showStillFrame(std::int64_t ticks) {
     screen->clear();
     drawScene(ticks);
     screen->flip();
-    // A second retrace wait lets the refresh that shows the copy begin.
-    screen->flip();
+    pc::showNextRefresh();
     pc::setPageState("still");
 }
 

@@ -3,6 +3,10 @@
 
 #include <emscripten.h>
 
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,12 @@ void mutePageConsole(bool muted) { jsMuteConsole(muted ? 1 : 0); }
 void endPageConsoleLine() { jsEndConsoleLine(); }
 
 bool placeDroppedTexture(const char* fileName) { return jsPlaceTexture(fileName) != 0; }
+
+void showNextRefresh() {
+    const std::int64_t next = refreshNumber(displayNanoseconds()) + 1;
+    while (refreshNumber(displayNanoseconds()) < next) sleepUntil(clockAtDisplayTime(refreshStart(next)));
+    refreshDisplay();
+}
 
 std::optional<std::int64_t> stillFrameTicks() {
     char fragment[64] = {};

@@ -30,6 +30,10 @@ void endPageConsoleLine();
 // false when none came.
 bool placeDroppedTexture(const char* fileName);
 
+// Waits until the next refresh of the virtual VGA has begun and gone to the
+// canvas: from then on the canvas shows video memory as it stands now.
+void showNextRefresh();
+
 // The elapsed time asked for by #t=TICKS, if any.
 std::optional<std::int64_t> stillFrameTicks();
 // Tells the page (and its tests) what it shows: "running", "report", "still".
