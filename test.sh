@@ -4,6 +4,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev \
   libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tmux python3
+# The web page and the node frame tool, for the tests that compare them with the native build.
+"$here/web/build.sh" >/dev/null
+"$here/web/install-test-deps.sh" "$here/build-web"
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMISTALE_SANITIZE=ON >/dev/null
 cmake --build "$here/build-test" -j"$(nproc)"
 cd "$here/build-test"

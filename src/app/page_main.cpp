@@ -41,8 +41,8 @@ void vetDroppedTexture() {
     std::fflush(stdout);
     pc::endPageConsoleLine();
     std::fprintf(stderr,
-                 "%s cannot be used (it must be a complete 8-bit palette PNG, 256 pixels wide); "
-                 "the default texture runs again\n",
+                 "%s cannot be used; the default texture runs again "
+                 "(a texture must be a complete 8-bit palette PNG, 256 pixels wide)\n",
                  kTextureFile);
     placeDefaultTexture();
 }

@@ -196,7 +196,7 @@ for (const [what, bytes] of brokenFiles) {
     const messages = nativeMessages(file);
     assert.ok(messages.length > 0);
     assert.ok(text.startsWith(messages), `page console:\n${text}\nnative messages:\n${messages}`);
-    assert.match(text.slice(messages.length), /^texture\.png cannot be used .*; the default texture runs again\n$/);
+    assert.match(text.slice(messages.length), /^texture\.png cannot be used; the default texture runs again \(.*\)\n$/);
     await assertAnimates(page);
     await page.close();
   });
