@@ -24,8 +24,9 @@ var pageWaitUntil = (function () {
     return new Promise(function (resolve) { setTimeout(resolve, ms); });
   }
   return async function (until) {
-    var margin = Math.min(lateness + 0.5, 4);
-    var asked = until - performance.now() - margin;
+    var margin = Math.min(lateness, 3) + 0.3;
+    // Whole milliseconds: browsers drop a fraction anyway.
+    var asked = Math.floor(until - performance.now() - margin);
     if (asked >= 4) {
       var from = performance.now();
       await sleep(asked);
