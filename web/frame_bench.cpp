@@ -56,7 +56,7 @@ int main() {
         drawScene(t);
         std::memcpy(screen->vram, screen->buffer, 64000);
     });
-    measure("floor", [](int) {
+    measure("frameFloor", [](int) {
         std::memset(depthBuffer, 0xFF, 128000);
         screen->clear();
         std::memcpy(screen->vram, screen->buffer, 64000);
