@@ -90,7 +90,11 @@ var page = (function () {
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4);
       context.putImageData(new ImageData(pixels, canvas.width, canvas.height), 0, 0);
     },
-    showCanvas: function (shown) { document.body.classList.toggle('graphics', shown); },
+    // Counts the pictures opened, for the tests: each run opens one.
+    showCanvas: function (shown) {
+      document.body.classList.toggle('graphics', shown);
+      if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
+    },
     // A texture that came while a run was ending starts the next at once.
     nextInput: function () {
       return new Promise(function (resolve) { if (dropped) resolve(); else waiting.push(resolve); });

@@ -10,7 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { readPalettePng, writePalettePng } = require('./palette_png.js');
+const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.NATIVE_BUILD || 'build');
@@ -19,22 +19,13 @@ const assets = path.resolve(__dirname, '..', '..', 'assets');
 const second = 1193180;
 const times = [0, 1, 31455, 31456, 2 * second + 17, 7 * second, 3600 * second, 2 ** 32 + 4321, 2 ** 40 + 98765];
 
-// 256 x 256 texels and a palette of 256 colours, all from a fixed seed.
-function randomTexture(file) {
-  let seed = 20240611;
-  const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24;
-  const palette = Array.from({ length: 256 }, () => [next(), next(), next()]);
-  const indices = Uint8Array.from({ length: 256 * 256 }, next);
-  writePalettePng(file, 256, 256, indices, palette);
-}
-
 let work;
 before(() => { work = fs.mkdtempSync(path.join(os.tmpdir(), 'vormistale-frames-')); });
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
 const textures = [
   ['the default texture', (file) => fs.copyFileSync(path.join(assets, 'texture.png'), file)],
-  ['a texture of 256 random colours', randomTexture],
+  ['a texture of 256 random colours', writeRandomTexture],
 ];
 for (const [name, make] of textures) {
   test(`frames of node's vormistale-shot equal the native tool's: ${name}`, () => {

@@ -13,7 +13,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { launchChromium } = require('./browser.js');
-const { readPalettePng } = require('./palette_png.js');
+const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.NATIVE_BUILD || 'build');
@@ -201,3 +201,42 @@ for (const [what, bytes] of brokenFiles) {
     await page.close();
   });
 }
+
+// A 6-bit colour register level as the VGA shows it in 8 bits.
+const shownLevel = (level8) => Math.floor(((level8 >> 2) * 255 + 31) / 63);
+
+test('a texture picked with the button runs in its own colours, with nothing said', async () => {
+  const file = path.join(work, 'random.png');
+  const palette = writeRandomTexture(file);
+  const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
+  await chooser.accept([file]);
+  await page.waitForFunction((n) => Number(document.body.dataset.pictures) > n, { timeout: 3000 }, pictures);
+  await waitForState(page, 'running');
+  await sleep(500);
+  assert.equal(await consoleText(page), '');
+  const pixels = await canvasPixels(page);
+  let foreign = 0;
+  for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
+  assert.equal(foreign, 0, 'pixels in colours the texture does not have');
+  await assertAnimates(page);
+  await page.close();
+});
+
+test('a double-click toggles full screen and the picture stays 4:3', async () => {
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  await page.mouse.click(400, 300, { clickCount: 2 });
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });
+  const aspect = await page.evaluate(() => {
+    const box = document.getElementById('picture').getBoundingClientRect();
+    return box.width / box.height;
+  });
+  assert.ok(Math.abs(aspect - 4 / 3) < 0.01, `aspect ${aspect}`);
+  await sleep(500);
+  assert.equal(await state(page), 'running', 'a double-click does not end the run');
+  await page.close();
+});

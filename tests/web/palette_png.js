@@ -73,4 +73,16 @@ function writePalettePng(file, width, height, indices, palette) {
     chunk('PLTE', Buffer.from(palette.flat())), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
 }
 
+// A texture of 256 x 256 texels and a palette of 256 colours, all from a fixed
+// seed; returns the palette.
+function writeRandomTexture(file) {
+  let seed = 20240611;
+  const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24;
+  const palette = Array.from({ length: 256 }, () => [next(), next(), next()]);
+  const indices = Uint8Array.from({ length: 256 * 256 }, next);
+  writePalettePng(file, 256, 256, indices, palette);
+  return palette;
+}
+
 module.exports.writePalettePng = writePalettePng;
+module.exports.writeRandomTexture = writeRandomTexture;
