@@ -147,6 +147,16 @@ test('a modifier key alone does not end the run; a click does', async () => {
   await page.close();
 });
 
+test('a tap ends the run, for machines without a keyboard', async () => {
+  const page = await openPage('file://' + pageFile);
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await waitForState(page, 'running');
+  await page.touchscreen.tap(400, 300);
+  await waitForState(page, 'report', 2);
+  assert.match(await consoleText(page), /\n\d+(\.\d+)? frames per second\.\n$/);
+  await page.close();
+});
+
 test('#t=31456 shows exactly the native frame 31456 in the colours the VGA shows', async () => {
   const shot = path.join(work, 'frame-31456.png');
   fs.copyFileSync(path.join(assets, 'texture.png'), path.join(work, 'texture.png'));
