@@ -10,28 +10,29 @@ var page = (function () {
 
   // Everything the program writes on stdout and stderr, in the order written.
   var consoleBytes = [];
-  var shownLength = -1;
+  var changed = false;
   function render() {
-    if (shownLength === consoleBytes.length) return;
-    shownLength = consoleBytes.length;
+    if (!changed) return;
+    changed = false;
     screenText.textContent = new TextDecoder().decode(new Uint8Array(consoleBytes));
   }
-  var console_ = {
+  var screenConsole = {
     muted: false,
     put: function (byte) {
-      if (byte === null || console_.muted) return;
+      if (byte === null || screenConsole.muted) return;
       consoleBytes.push(byte);
+      changed = true;
       queueMicrotask(render);
     },
-    clear: function () { consoleBytes = []; render(); },
+    clear: function () { consoleBytes = []; changed = true; render(); },
     endLine: function () {
-      if (consoleBytes.length && consoleBytes[consoleBytes.length - 1] !== 10) console_.put(10);
+      if (consoleBytes.length && consoleBytes[consoleBytes.length - 1] !== 10) screenConsole.put(10);
     },
     text: function () { render(); return screenText.textContent; },
   };
 
   function input() {
-    self.keyWaiting = true;
+    shared.keyWaiting = true;
     var resolvers = waiting;
     waiting = [];
     resolvers.forEach(function (resolve) { resolve(); });
@@ -82,10 +83,10 @@ var page = (function () {
     pick.value = '';
   });
 
-  var self = {
+  var shared = {
     canvas: canvas,
     keyWaiting: false,
-    console: console_,
+    console: screenConsole,
     showPicture: function (rgba) {
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4);
       context.putImageData(new ImageData(pixels, canvas.width, canvas.height), 0, 0);
@@ -106,7 +107,7 @@ var page = (function () {
       return true;
     },
   };
-  return self;
+  return shared;
 })();
 
 Module['stdout'] = page.console.put;
