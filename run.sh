@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the demo beside its texture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev \
+"$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libgif-dev libsdl2-dev libx11-dev \
   libgtest-dev libbenchmark-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target vormistale vormistale-shot >/dev/null

@@ -2,12 +2,14 @@
 # Installs what is missing, builds with the sanitizers, and runs every test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev \
-  libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tmux python3
+"$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libgif-dev libsdl2-dev libx11-dev \
+  libgtest-dev libmpfr-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick tmux python3 \
+  clang libclang-rt-14-dev libfuzzer-14-dev
 # The web page and the node frame tool, for the tests that compare them with the native build.
 "$here/web/build.sh" >/dev/null
 "$here/web/install-test-deps.sh" "$here/build-web"
 cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMISTALE_SANITIZE=ON >/dev/null
 cmake --build "$here/build-test" -j"$(nproc)"
 cd "$here/build-test"
-exec ctest --output-on-failure -j"$(nproc)"
+# Tests without a time limit of their own get one: a hang fails, never blocks.
+exec ctest --output-on-failure --timeout 300 -j"$(nproc)"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ namespace {
 using test_palettes::Palette;
 using test_palettes::Rgb;
 
+// Odd, so never a ramp value: an entry the fill skips keeps it and shows.
+constexpr std::uint8_t kMarker = 0x5B;
+
 TEST(LightRamp, HoldsTheTriangleEntries) {
     struct Case {
         int level;
@@ -27,12 +31,14 @@ TEST(LightRamp, HoldsTheTriangleEntries) {
     const Case cases[] = {{0, 0},     {1, 2},     {2, 4},     {60, 120},  {64, 128}, {126, 252},
                           {127, 254}, {128, 254}, {129, 252}, {200, 110}, {254, 2},  {255, 0}};
     std::uint8_t ramp[256];
+    std::fill(std::begin(ramp), std::end(ramp), kMarker);
     fillLightRamp(ramp);
     for (const Case& c : cases) EXPECT_EQ(ramp[c.level], c.shadeColumn) << "level " << c.level;
 }
 
 TEST(LightRamp, HoldsEachEvenColumnTwiceAndNoOddOne) {
     std::uint8_t ramp[256];
+    std::fill(std::begin(ramp), std::end(ramp), kMarker);
     fillLightRamp(ramp);
     int count[256] = {};
     for (std::uint8_t column : ramp) ++count[column];

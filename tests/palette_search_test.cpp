@@ -23,6 +23,10 @@ std::vector<NamedPalette> palettes() {
     for (int i = 100; i < 256; ++i) test_palettes::put(corners, i, {255, 255, 255});
     Palette edges = test_palettes::filled({31, 32, 63});  // on the borders of cells
     for (int i = 0; i < 256; i += 3) test_palettes::put(edges, i, {std::uint8_t(i | 31), std::uint8_t(i & 224), std::uint8_t(i)});
+    // No colour near black: dark targets must still find the dimmest entry,
+    // never a cell's padding.
+    Palette bright = test_palettes::random(24);
+    for (auto& channel : bright) channel = std::uint8_t(192 + channel % 64);
     return {{"greys", test_palettes::greys()},
             {"graded ramps", test_palettes::gradedRamps()},
             {"random", test_palettes::random(21)},
@@ -30,7 +34,8 @@ std::vector<NamedPalette> palettes() {
             {"random of 9 levels", test_palettes::random(23, 9)},
             {"one colour", test_palettes::filled({200, 10, 77})},
             {"black and white", corners},
-            {"on cell borders", edges}};
+            {"on cell borders", edges},
+            {"bright only", bright}};
 }
 
 // Channel values at and beside every border of cells of 16, 32, 64 and 128, with a few between.

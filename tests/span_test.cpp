@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -114,18 +115,22 @@ TEST_F(Span, EmptyOrReversedSpansChangeNeitherBuffer) {
     }
 }
 
-// An empty span reads nothing at all: with every table and buffer gone it still returns quietly.
-TEST_F(Span, AnEmptySpanReadsNothing) {
-    Texture* const loaded = texture;
-    Screen* const opened = screen;
+// An empty span reads nothing at all: with every table and buffer gone it
+// still returns, while a span of one pixel does not. Each runs in a child
+// process, so that a read fails the test instead of ending it.
+void drawWithEverythingGone(int x0, int x1) {
     texture = nullptr;
     screen = nullptr;
     lightRamp = shadeTable = nullptr;
     depthBuffer = nullptr;
-    drawSpan(5, 100, 0, 0, 10, 100, 0, 0, 10);
-    drawSpan(5, 200, 0, 0, 10, 100, 0, 0, 10);
-    texture = loaded;
-    screen = opened;
+    drawSpan(5, x0, 0, 0, 10, x1, 0, 0, 10);
+    std::_Exit(0);
+}
+
+TEST_F(Span, AnEmptySpanReadsNothing) {
+    EXPECT_EXIT(drawWithEverythingGone(100, 100), testing::ExitedWithCode(0), "") << "an empty span";
+    EXPECT_EXIT(drawWithEverythingGone(200, 100), testing::ExitedWithCode(0), "") << "a reversed span";
+    EXPECT_DEATH(drawWithEverythingGone(100, 101), "") << "a span of one pixel";
 }
 
 // A hidden pixel is settled by the depth alone: the light ramp and the shade table are not read.

@@ -62,6 +62,19 @@ bool waitUntilCatching(pid_t process, int signal) {
     return false;
 }
 
+// The wait status, or -1 once the program has run `seconds` without ending
+// (it is then killed): a program that ignores the signal fails, never hangs.
+int waitAtMost(pid_t process, int seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(process, &status, WNOHANG) == process) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(process, SIGKILL);
+    waitpid(process, &status, 0);
+    return -1;
+}
+
 class StopSignal : public testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
@@ -72,9 +85,9 @@ TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
     EXPECT_TRUE(waitUntilCatching(child, GetParam()));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
     kill(child, GetParam());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = waitAtMost(child, 10);
     close(inputWriteEnd);
+    ASSERT_NE(status, -1) << "still running 10 s after the signal";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string report = readFile(outputPath);
@@ -85,6 +98,6 @@ TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
     std::remove(outputPath.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT));
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,7 +62,8 @@ bool sameSettings(const termios& a, const termios& b) {
 }
 
 // The child's side: commands come on `commands`, answers go to `answers`.
-// 'b' block, 'k' key test, 'f' a burst of changing pictures, 'q' close. Exit
+// 'b' block, 'k' key test, 'f' a burst of changing pictures, 'v' a memory
+// fault (the sanitizers' report, if any, goes nowhere), 'q' close. Exit
 // status 0 when the terminal came back as it was and the key is still there.
 [[noreturn]] void runPresenter(const char* slaveName, int commands, int answers) {
     setsid();
@@ -87,6 +89,12 @@ bool sameSettings(const termios& a, const termios& b) {
         char answer = '.';
         if (c == 'b') data = withBlock(data);
         if (c == 'k') answer = presenter->keyWaiting() ? '1' : '0';
+        if (c == 'v') {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 1;
+        }
         if (c == 'f')
             for (int i = 0; i < 300; ++i) {  // while nobody reads the terminal
                 data.pixels[static_cast<std::size_t>(i * 211 % 64000)] ^= 0x55;
@@ -120,6 +128,7 @@ protected:
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
         ASSERT_EQ(unlockpt(master_), 0);
+        ASSERT_EQ(tcgetattr(master_, &initial_), 0);
         setSize(80, 24);
         int toChild[2], fromChild[2];
         ASSERT_EQ(pipe(toChild), 0);
@@ -131,6 +140,7 @@ protected:
             close(master_);
             close(toChild[1]);
             close(fromChild[0]);
+            setenv("TERM", "xterm-256color", 1);
             if (GetParam() == pc::ColourDepth::trueColour) setenv("COLORTERM", "truecolor", 1);
             else unsetenv("COLORTERM");
             runPresenter(slaveName.c_str(), toChild[0], fromChild[1]);
@@ -182,7 +192,8 @@ protected:
         return answer;
     }
 
-    int childStatus() {
+    // The wait status of the child, or -1 when it is still running after 10 s.
+    int childWaitStatus() {
         int status = 0;
         const auto end = Clock::now() + std::chrono::seconds(10);
         while (waitpid(child_, &status, WNOHANG) == 0) {
@@ -190,11 +201,17 @@ protected:
             usleep(10000);
         }
         child_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
+    }
+
+    int childStatus() {
+        const int status = childWaitStatus();
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     int master_ = -1, commands_ = -1, answers_ = -1;
     pid_t child_ = -1;
+    termios initial_{};
     test::AnsiTerminal terminal_{80, 24, GetParam()};
     std::size_t received_ = 0;
 };
@@ -274,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnPty,
                          [](const auto& info) {
                              return info.param == pc::ColourDepth::trueColour ? "TrueColour" : "Xterm256";
                          });
+
+TEST_P(PresenterOnPty, AFaultGivesTheTerminalBackBeforeItEndsTheProcess) {
+    ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen && !terminal_.cursorShown; }));
+    ASSERT_EQ(write(commands_, "v", 1), 1);
+    ASSERT_TRUE(readUntil([&] { return !terminal_.alternateScreen; })) << terminal_.fault;
+    EXPECT_TRUE(terminal_.cursorShown);
+    EXPECT_EQ(terminal_.foreground, test::kDefaultColour);
+    const int status = childWaitStatus();
+    // Ended by the fault itself, or by the sanitizer that reported it (status 1).
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) == 1))
+        << "wait status " << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(master_, &after), 0);
+    EXPECT_TRUE(sameSettings(after, initial_)) << "the key input settings were left on";
+}
+
+TEST_P(PresenterOnPty, ASignalEndsTheProcessSoonAlsoWhenTheTerminalTakesNothing) {
+    ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen; }));
+    EXPECT_EQ(ask('f'), '.');  // nobody reads the terminal now: its buffer is full
+    const auto sent = Clock::now();
+    ASSERT_EQ(kill(child_, SIGUSR1), 0);
+    const int status = childWaitStatus();
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(3));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << "wait status " << status;
+}
 
 TEST(TerminalPresenter, NotOpenedWhenOutputIsNotATerminal) {
     int sink[2];

@@ -43,6 +43,17 @@ TEST(TerminalSettings, TrueColourOnlyWhenDeclared) {
         EXPECT_EQ(pc::colourDepthFor(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");
 }
 
+TEST(TerminalSettings, NoPicturesOnADumbTerminalOrOneOfNoType) {
+    struct Case {
+        const char* term;
+        bool shows;
+    } cases[] = {
+        {nullptr, false}, {"", false}, {"dumb", false},
+        {"xterm-256color", true}, {"tmux-256color", true}, {"linux", true}, {"dumber", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::showsPictures(c.term), c.shows) << (c.term ? c.term : "(unset)");
+}
+
 TEST(TerminalSettings, MeasuresATerminalAndFallsBackWhereThereIsNone) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -2,10 +2,14 @@
 // it prints on each stream, and that it leaves no file open.
 #include "texture_test_support.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 using namespace texture_test;
@@ -66,6 +70,12 @@ PngLayout withRows(png_uint_32 rows) {
     return layout;
 }
 
+PngLayout withComment() {
+    PngLayout layout;
+    layout.withComment = true;
+    return layout;
+}
+
 PngLayout greyscale() {
     PngLayout layout;
     layout.colourType = PNG_COLOR_TYPE_GRAY;
@@ -85,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadedCase{"Conforming", {}, false, "", "", true},
         LoadedCase{"FiveHundredTwelveRows", withRows(512), false, "", "", true},
         LoadedCase{"FourThousandNinetySixRows", withRows(4096), false, "", "", true},
+        LoadedCase{"WithAComment", withComment(), false, "", "", true},
         LoadedCase{"GreyscaleWithoutPalette", greyscale(), false, "", "", false},
         LoadedCase{"FirstFourBytesDamaged", {}, true, "not a png?", "", true},
         LoadedCase{"SixteenEntryPalette", shortPalette(16, 16), false, "", "", true},
@@ -244,7 +255,7 @@ TEST_F(TextureLoad, DamagedBytesNeverLeaveTheFileOpen) {
 TEST_F(TextureLoad, MissingFileIsReportedAndNothingIsRead) {
     Load load = loadFile("no-such-texture.png");
     EXPECT_EQ(load.output.out, "couldn't read");
-    EXPECT_EQ(load.output.err, "");
+    EXPECT_EQ(load.output.err, "no-such-texture.png: No such file or directory\n");
     EXPECT_EQ(load.descriptorsLeft, 0);
     EXPECT_EQ(load.texture->pixels, nullptr);
     EXPECT_EQ(load.texture->palette, nullptr);
@@ -254,7 +265,7 @@ TEST_F(TextureLoad, AFolderIsNoTexture) {
     std::filesystem::create_directory(name);
     Load load = loadFile();
     EXPECT_EQ(load.output.out, "couldn't read");
-    EXPECT_EQ(load.output.err, readError);
+    EXPECT_EQ(load.output.err, "texture.png: a directory, not a regular file\n");
     EXPECT_EQ(load.descriptorsLeft, 0);
     EXPECT_EQ(load.texture->pixels, nullptr);
 }
@@ -312,6 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "texture.png: bit depth 16; a texture must have bit depth 8\n"},
         RefusedCase{"FourBit", depth(4, PNG_COLOR_TYPE_PALETTE, 16),
                     "texture.png: bit depth 4; a texture must have bit depth 8\n"},
+        RefusedCase{"RgbWithAPalette", depth(8, PNG_COLOR_TYPE_RGB, 256),
+                    "texture.png: RGB colour; a texture must be a palette image\n"},
+        RefusedCase{"RgbaWithAPalette", depth(8, PNG_COLOR_TYPE_RGB_ALPHA, 256),
+                    "texture.png: RGBA colour; a texture must be a palette image\n"},
+        RefusedCase{"RgbWithoutPalette", depth(8, PNG_COLOR_TYPE_RGB, 0),
+                    "texture.png: RGB colour; a texture must be a palette image\n"},
         RefusedCase{"Interlaced", interlaced(),
                     "texture.png: interlaced; a texture must not be interlaced\n"},
         RefusedCase{"FiveThousandRows", withRows(5000),
@@ -320,10 +337,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "texture.png: 255 rows; a texture must have 256 to 4096 rows\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(TextureDestruction, ReleasesNothingAfterALoadAbandonedEarly) {
-    Load load = loadFile("no-such-texture.png");
-    load.texture.reset();
-    SUCCEED();
+// The heap in use, as the sanitizers' allocator counts it, or else glibc's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+std::size_t heapBytesInUse() {
+    if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+    return mallinfo2().uordblks;
 }
+
+// A load that ends before either block exists leaves nothing to release: the
+// destructor frees no memory, touches no stream, and does not fail. It runs in
+// a child process, so that a fault in it fails the test instead of ending it.
+class TextureDestruction : public ScratchFolder, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TextureDestruction, ReleasesNothingAfterALoadAbandonedEarly) {
+    writeFile("text.png", text("this is plain text, not a picture\n"));
+    writeFile("wide.png", fixturePng(wide(512)));
+    std::optional<Texture> texture;
+    captureOutput([&] { texture.emplace(GetParam()); });
+    ASSERT_EQ(texture->pixels, nullptr);
+    ASSERT_EQ(texture->palette, nullptr);
+    ASSERT_EQ(texture->file, nullptr);
+    EXPECT_EXIT(
+        {
+            const std::size_t before = heapBytesInUse();
+            texture.reset();
+            std::_Exit(heapBytesInUse() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+std::string destructionCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"MissingFile", "Text", "TooWide", "Folder"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Texture, TextureDestruction,
+                         ::testing::Values("no-such-texture.png", "text.png", "wide.png", "."),
+                         destructionCaseName);
 
 }  // namespace

@@ -14,8 +14,17 @@ namespace texture_test {
 
 namespace {
 
+int channelsOf(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        default: return 1;
+    }
+}
+
 std::size_t rowBytesOf(const PngLayout& layout) {
-    int channels = layout.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    int channels = channelsOf(layout.colourType);
     return (std::size_t{layout.width} * channels * layout.bitDepth + 7) / 8;
 }
 
@@ -72,7 +81,8 @@ std::vector<std::uint8_t> fixturePng(const PngLayout& layout) {
     for (int i = 0; i < layout.paletteEntries; ++i) {
         palette.push_back({paletteBytes[3 * i], paletteBytes[3 * i + 1], paletteBytes[3 * i + 2]});
     }
-    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+    // A colour image may carry a suggested palette; a grey one may not.
+    if ((layout.colourType & PNG_COLOR_MASK_COLOR) != 0 && layout.paletteEntries > 0) {
         png_set_PLTE(png, info, palette.data(), layout.paletteEntries);
     }
     png_text comment{};
@@ -90,6 +100,14 @@ std::vector<std::uint8_t> fixturePng(const PngLayout& layout) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return file;
+}
+
+std::vector<std::uint8_t> claimedChunkPng(const char* type, std::uint32_t claimed) {
+    std::vector<std::uint8_t> png = fixturePng({});
+    png.resize(8 + 12 + 13);  // the signature and the header chunk
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(claimed >> shift));
+    png.insert(png.end(), type, type + 4);
+    return png;
 }
 
 std::vector<Chunk> chunksOf(const std::vector<std::uint8_t>& png) {

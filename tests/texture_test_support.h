@@ -21,7 +21,7 @@ struct PngLayout {
     int bitDepth = 8;
     int colourType = PNG_COLOR_TYPE_PALETTE;
     int interlace = PNG_INTERLACE_NONE;
-    int paletteEntries = 256;  // written only for palette images
+    int paletteEntries = 256;  // written for palette and colour images
     int indexLimit = 256;      // image bytes run over 0 .. indexLimit - 1
     bool withComment = false;  // a tEXt chunk before the image data
 };
@@ -32,6 +32,10 @@ std::vector<std::uint8_t> fixturePixels(const PngLayout& layout);
 std::vector<std::uint8_t> fixturePalette(const PngLayout& layout);
 // The whole PNG file of a fixture.
 std::vector<std::uint8_t> fixturePng(const PngLayout& layout);
+
+// A fixture's signature and header, then one chunk of the given type whose
+// length field claims `claimed` bytes and which holds none of them.
+std::vector<std::uint8_t> claimedChunkPng(const char* type, std::uint32_t claimed);
 
 struct Chunk {
     std::size_t offset;  // of the length field

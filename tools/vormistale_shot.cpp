@@ -1,12 +1,15 @@
-// vormistale-shot: writes the frames the demo draws, as 320 x 200 palette PNGs.
+// vormistale-shot: writes the frames the demo draws, as 320 x 200 palette PNGs
+// or as an animated GIF.
 //
 //   vormistale-shot TICKS OUT.png           the frame at elapsed time TICKS
 //   vormistale-shot --frames N --fps F DIR  N frames at F a second from time 0,
 //                                           as DIR/frame-00000.png and on
+//   vormistale-shot --gif SECONDS OUT.gif [--from TICKS] [--delay CS]
+//                                           a clip at the demo's own speed
 //
 // The scene is built from "texture.png" in the current directory, exactly as
 // the demo builds it, and drawn with the demo's own frame steps; no display is
-// opened. Each PNG holds the back buffer's palette indices unchanged, with the
+// opened. Each file holds the back buffer's palette indices unchanged, with the
 // palette as the colour registers show it.
 #include <cctype>
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "app/palette_png.h"
+#include "capture/gif_clip.h"
 #include "app/scene.h"
 #include "display/screen.h"
 #include "platform/pc/colour_registers.h"
@@ -28,7 +32,31 @@
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 1193180;
-constexpr const char* kUsage = "usage: vormistale-shot TICKS OUT.png | vormistale-shot --frames N --fps F DIR";
+constexpr const char* kUsage =
+    "usage: vormistale-shot TICKS OUT.png | --frames N --fps F DIR | --gif SECONDS OUT.gif [--from TICKS] [--delay CS]"
+    " (--help for more)";
+constexpr const char* kHelp =
+    "usage: vormistale-shot TICKS OUT.png\n"
+    "       vormistale-shot --frames N --fps F DIR\n"
+    "       vormistale-shot --gif SECONDS OUT.gif [--from TICKS] [--delay CS]\n"
+    "\n"
+    "Writes the frames the demo draws, without opening a display, with texture.png\n"
+    "from the current directory or the built-in texture. Time is in ticks,\n"
+    "1193180 a second.\n"
+    "\n"
+    "  TICKS OUT.png           the frame at elapsed time TICKS, as a 320 x 200\n"
+    "                          palette PNG\n"
+    "  --frames N --fps F DIR  N frames at F a second from time 0:\n"
+    "                          DIR/frame-00000.png, DIR/frame-00001.png, ...\n"
+    "  --gif SECONDS OUT.gif   an animated GIF of SECONDS (up to 3600, at most two\n"
+    "                          decimals) that loops, in the demo's exact colours\n"
+    "                          and at its own speed\n"
+    "  --from TICKS            the clip starts at TICKS instead of 0\n"
+    "  --delay CS              centiseconds a frame, 2 (50 a second) to 65535\n"
+    "  --help                  this text\n"
+    "\n"
+    "Bad arguments or an unwritable file: one line on the error output, status 2,\n"
+    "and no file left behind.\n";
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "vormistale-shot: %s\n", why.c_str());
@@ -54,23 +82,89 @@ std::int64_t parseCount(const char* what, const char* text, std::int64_t lowest,
     return *value;
 }
 
-void writeFrame(std::int64_t t, const std::string& path, const std::uint8_t* rgb) {
+const std::uint8_t* drawFrame(std::int64_t t) {
     prepareFrame(t);
     screen->clear();
     drawScene(t);
-    const std::string error = writePalettePng(path.c_str(), screen->buffer, 320, 200, rgb);
+    return screen->buffer;
+}
+
+void writeFrame(std::int64_t t, const std::string& path, const std::uint8_t* rgb) {
+    const std::string error = writePalettePng(path.c_str(), drawFrame(t), 320, 200, rgb);
     if (!error.empty()) fail("cannot write " + path + ": " + error);
+}
+
+// SECONDS as centiseconds: digits with at most two decimals, e.g. "4", "0.5", "2.25".
+std::optional<std::int64_t> parseCentiseconds(const char* text) {
+    std::int64_t whole = 0, fraction = 0;
+    int digits = 0, decimals = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)) && digits < 9; ++text, ++digits) whole = whole * 10 + (*text - '0');
+    if (*text == '.') {
+        for (++text; std::isdigit(static_cast<unsigned char>(*text)) && decimals < 2; ++text, ++decimals) {
+            fraction = fraction * 10 + (*text - '0');
+        }
+        if (decimals == 0) return std::nullopt;
+    }
+    if (*text != '\0' || digits + decimals == 0) return std::nullopt;
+    return whole * 100 + (decimals == 1 ? fraction * 10 : fraction);
 }
 
 struct Request {
     bool series = false;
+    bool gif = false;
+    GifClip clip;
     std::int64_t ticks = 0;  // one frame
     std::string out;         // its file, or the series' folder
     std::int64_t frames = 0;
     std::int64_t fps = 0;
 };
 
+Request parseGifArguments(int argc, char** argv) {
+    Request request;
+    request.gif = true;
+    const char* seconds = nullptr;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool takesValue = option == "--gif" || option == "--from" || option == "--delay";
+        if (takesValue && i + 1 == argc) fail(option + " needs a value (" + kUsage + ")");
+        if (option == "--gif") {
+            seconds = argv[++i];
+        } else if (option == "--from") {
+            const auto from = parseInteger(argv[++i]);
+            if (!from) fail(std::string("--from TICKS must be a signed 64-bit whole number, not '") + argv[i] + "'");
+            request.clip.from = *from;
+        } else if (option == "--delay") {
+            request.clip.delay = static_cast<int>(parseCount("--delay CS", argv[++i], 2, 65535));
+        } else if (option.starts_with("--") || out) {
+            fail("unexpected '" + option + "' (" + kUsage + ")");
+        } else {
+            out = argv[i];
+        }
+    }
+    if (!out) fail(std::string("no OUT.gif given (") + kUsage + ")");
+    const auto centiseconds = parseCentiseconds(seconds);
+    if (!centiseconds || *centiseconds < 1 || *centiseconds > 360000) {
+        fail(std::string("SECONDS must be more than 0 and at most 3600, with at most two decimals, not '") + seconds + "'");
+    }
+    request.clip.centiseconds = *centiseconds;
+    request.clip.out = out;
+    if (!clipFitsClock(request.clip)) fail("the clip would run past the largest tick count (2^63 - 1): start it earlier");
+    return request;
+}
+
+bool hasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    return false;
+}
+
 Request parseArguments(int argc, char** argv) {
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
+        std::fputs(kHelp, stdout);
+        std::exit(0);
+    }
+    if (hasArgument(argc, argv, "--gif")) return parseGifArguments(argc, argv);
     Request request;
     if (argc == 3) {
         const auto ticks = parseInteger(argv[1]);
@@ -110,7 +204,10 @@ int main(int argc, char** argv) {
     std::uint8_t rgb[768];  // the colour registers as the monitor shows them
     pc::displayedColours(rgb);
 
-    if (request.series) {
+    if (request.gif) {
+        const std::string error = writeGifClip(request.clip, rgb, drawFrame);
+        if (!error.empty()) fail("cannot write " + request.clip.out + ": " + error);
+    } else if (request.series) {
         for (std::int64_t i = 0; i < request.frames; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%05" PRId64 ".png", i);

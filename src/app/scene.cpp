@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdio_ext.h>
 
+#include "app/texture_use.h"
 #include "display/screen.h"
 #include "render/colour_tables.h"
 #include "render/column.h"
@@ -47,7 +48,7 @@ void endLoaderLine(bool stdoutUsedBefore) {
 void createScene() {
     const bool stdoutUsedBefore = stdoutInUse();
     texture = openTexture("texture.png");
-    if (!texture->pixels || !texture->palette) refuseTexture("texture.png", stdoutUsedBefore);
+    if (!textureUsable(*texture)) refuseTexture("texture.png", stdoutUsedBefore);
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
     shadeTable = new std::uint8_t[65536];

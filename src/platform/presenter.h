@@ -27,7 +27,7 @@ public:
 };
 
 std::unique_ptr<Presenter> openWindowPresenter();    // null when no real window can be opened
-std::unique_ptr<Presenter> openTerminalPresenter();  // null when standard output is not a terminal
+std::unique_ptr<Presenter> openTerminalPresenter();  // null unless standard output is a terminal that shows pictures
 std::unique_ptr<Presenter> openHeadlessPresenter();
 
 }  // namespace pc

@@ -2,40 +2,42 @@
 
 #include <cmath>
 
+#include "render/correct_trig.h"
+#include "render/extended.h"
 #include "render/render_state.h"
 #include "render/span.h"
 
 // Every step below is held to one arithmetic so that each frame comes out bit
-// for bit: long double is the working precision, a value becomes a float only
-// where it is stored or named "as float", and every float-to-integer
-// conversion truncates.
+// for bit on every build: extended precision (64-bit significand, round to
+// nearest) done in software, sine and cosine correctly rounded, a value
+// becomes a float only where it is stored or named "as float", and every
+// float-to-integer conversion truncates.
+//
+// The steps taken for every row and every point have fast paths in doubles.
+// Each one bounds its own error and is used only where that bound shows the
+// extended result must round or truncate to the same value; elsewhere the
+// exact step in software decides.
 
 namespace {
 
-constexpr long double kPi = 3.141592653589793;     // the double nearest pi
-constexpr long double kTwoPi = 6.283185307179586;  // the double nearest 2 pi
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
 
-// The mathematics library is asked in double; its answer is kept as it comes.
-long double cosOf(long double x) { return std::cos(static_cast<double>(x)); }
-long double sinOf(long double x) { return std::sin(static_cast<double>(x)); }
-long double sqrtOf(long double x) { return std::sqrt(static_cast<double>(x)); }
-
-float asFloat(long double x) { return static_cast<float>(x); }
-std::int32_t truncated(long double x) { return static_cast<std::int32_t>(x); }
+float asFloat(Extended x) { return toFloat(x); }
 
 // The row's own factors of the twist and the sway, cos(-y / 193) and
 // sin(y / 59): they depend on nothing else, so they are worked out once.
-long double rowTwist[kColumnRows];
-long double rowSway[kColumnRows];
+double rowTwist[kColumnRows];
+double rowSway[kColumnRows];
 
 void buildProfile() {
     for (int i = 0; i < kOutlinePoints; ++i) {
-        const float a = asFloat(static_cast<long double>(i) * kPi * 2 / 32);
-        const float c = asFloat(cosOf(a));
-        const float s = asFloat(sinOf(a));
+        const float a = asFloat(divide(multiply(multiply(fromInt(i), fromDouble(kPi)), fromInt(2)), fromInt(32)));
+        const float c = static_cast<float>(correctlyRoundedCos(a));
+        const float s = static_cast<float>(correctlyRoundedSin(a));
         for (int r = 0; r < kColumnRows; ++r) {
-            profile[r][i][0] = asFloat(static_cast<long double>(c) * 32);
-            profile[r][i][1] = asFloat(static_cast<long double>(s) * 96);
+            profile[r][i][0] = asFloat(multiply(fromFloat(c), fromInt(32)));
+            profile[r][i][1] = asFloat(multiply(fromFloat(s), fromInt(96)));
         }
     }
 }
@@ -46,19 +48,89 @@ void buildTangents() {
         const int prev = (i + kOutlinePoints - 1) % kOutlinePoints;
         const int next = (i + 1) % kOutlinePoints;
         for (int r = 0; r < kColumnRows; ++r) {
-            const long double dx = static_cast<long double>(profile[r][next][0]) - profile[r][prev][0];
-            const long double dy = static_cast<long double>(profile[r][next][1]) - profile[r][prev][1];
-            const float inv = asFloat(1 / sqrtOf(dx * dx + dy * dy));
-            tangents[r][i][0] = asFloat(dx * inv);
-            tangents[r][i][1] = asFloat(dy * inv);
+            const Extended dx = subtract(fromFloat(profile[r][next][0]), fromFloat(profile[r][prev][0]));
+            const Extended dy = subtract(fromFloat(profile[r][next][1]), fromFloat(profile[r][prev][1]));
+            const double length = std::sqrt(toDouble(add(multiply(dx, dx), multiply(dy, dy))));
+            const float inv = asFloat(divide(fromInt(1), fromDouble(length)));
+            tangents[r][i][0] = asFloat(multiply(dx, fromFloat(inv)));
+            tangents[r][i][1] = asFloat(multiply(dy, fromFloat(inv)));
         }
     }
 }
 
 void buildRowFactors() {
     for (int y = 0; y < kColumnRows; ++y) {
-        rowTwist[y] = cosOf(-static_cast<long double>(y) / 193);
-        rowSway[y] = sinOf(static_cast<long double>(y) / 59);
+        rowTwist[y] = correctlyRoundedCos(toDouble(divide(fromInt(-y), fromInt(193))));
+        rowSway[y] = correctlyRoundedSin(toDouble(divide(fromInt(y), fromInt(59))));
+    }
+}
+
+// theta = (twist + 1) x 2 pi + spin as float, twist = twistA x rowTwist x twistB.
+float exactTheta(const ColumnMotion& motion, int y) {
+    const Extended twist =
+        multiply(multiply(fromDouble(motion.twistA), fromDouble(rowTwist[y])), fromDouble(motion.twistB));
+    return asFloat(add(multiply(add(twist, fromInt(1)), fromDouble(kTwoPi)), fromDouble(motion.spin)));
+}
+
+// The same in doubles. Against the extended steps, the product of the three
+// factors (each at most 1) is off by less than 2^-51.9, twist + 1 by 2^-50.9,
+// the turn by 2^-47.7 and the sum by that plus 2^-52.8 of itself. The slack
+// below covers this and the rounding of theta -/+ slack; the float both ends
+// round to is then the one the extended sum rounds to.
+float thetaOf(const ColumnMotion& motion, int y) {
+    const double twist = motion.twistA * rowTwist[y] * motion.twistB;
+    const double turn = (twist + 1) * kTwoPi;
+    const double theta = turn + motion.spin;
+    const double slack = 0x1p-46 + 0x1p-51 * std::fabs(theta);
+    const float low = static_cast<float>(theta - slack);
+    const float high = static_cast<float>(theta + slack);
+    return low == high ? low : exactTheta(motion, y);
+}
+
+// centre = trunc(10240 x swayTime x rowSway + 40960); in doubles the sum,
+// at most 51200, is off by less than 2^-36.8 from the extended one.
+std::int32_t centreOf(const ColumnMotion& motion, int y) {
+    const double sway = 10240 * motion.swayTime * rowSway[y] + 40960;
+    const auto low = static_cast<std::int32_t>(sway - 0x1p-34);
+    const auto high = static_cast<std::int32_t>(sway + 0x1p-34);
+    if (low == high) return low;
+    return static_cast<std::int32_t>(truncated(
+        add(multiply(multiply(fromInt(10240), fromDouble(motion.swayTime)), fromDouble(rowSway[y])), fromInt(40960))));
+}
+
+// 256 x f(theta) as float, from the C library's value v of f (glibc's and
+// musl's sine and cosine are within one unit of the last place; the slack
+// allows four). The correctly rounded value lies between v -/+ slack, so
+// where both ends give one float it is the answer.
+float scaledAsFloat(double v, double (*correct)(double), double theta) {
+    const double slack = std::fabs(v) * 0x1p-50;
+    const float low = static_cast<float>(256 * (v - slack));
+    const float high = static_cast<float>(256 * (v + slack));
+    return low == high && v != 0 ? low : static_cast<float>(256 * correct(theta));
+}
+
+// pointX, pointDepth and n are trunc(a -/+ b), a and b products of two
+// floats (exact in a double), the sum rounded to 64 bits first. Let s be the
+// sum rounded to a double. If s is not an integer, the exact sum lies strictly
+// between the same two integers as s (rounding is monotone and integers are
+// doubles), and so does its 64-bit rounding: neither can reach an integer
+// without s reaching it too, since the 64-bit grid is finer. Truncating s
+// then gives the same integer. Only when s is an integer can the exact sum
+// lie just below (or above) it and round to 64 bits on the other side; those
+// rows are worked out again in software extended precision.
+std::int32_t exactDifference(float p, float q, float r, float s) {
+    return static_cast<std::int32_t>(
+        truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
+}
+
+void transformExactly(const RowPose& pose, int y, RowPoints& points) {
+    for (int k = 0; k < kOutlinePoints; ++k) {
+        const float px = profile[y][k][0], py = profile[y][k][1];
+        const float tx = tangents[y][k][0], ty = tangents[y][k][1];
+        points.pointX[k] = pose.centre + exactDifference(px, pose.ca, py, pose.sa);
+        points.pointDepth[k] = exactDifference(px, pose.sa, -py, pose.ca);
+        const std::int32_t n = exactDifference(tx, pose.ca, ty, pose.sa);
+        points.pointLight[k] = (256 - n) * 32768 + 8388608;
     }
 }
 
@@ -71,50 +143,49 @@ void buildColumnTables() {
 }
 
 ColumnMotion columnMotion(std::int64_t t) {
-    const long double ticks = static_cast<long double>(t);  // exact: 64-bit significand
+    const Extended ticks = fromInt(t);  // exact: 64-bit significand
     ColumnMotion motion;
-    motion.spin = static_cast<double>(ticks / 1948613);
-    motion.twistA = cosOf(ticks / 3179640);
-    motion.twistB = sinOf(ticks / 2714147);
-    motion.swayTime = cosOf(ticks / 2945174);
+    motion.spin = toDouble(divide(ticks, fromInt(1948613)));
+    motion.twistA = correctlyRoundedCos(toDouble(divide(ticks, fromInt(3179640))));
+    motion.twistB = correctlyRoundedSin(toDouble(divide(ticks, fromInt(2714147))));
+    motion.swayTime = correctlyRoundedCos(toDouble(divide(ticks, fromInt(2945174))));
     return motion;
 }
 
 RowPose rowPose(const ColumnMotion& motion, int y) {
-    const long double twist = motion.twistA * rowTwist[y] * motion.twistB;
     RowPose pose;
-    pose.theta = asFloat((twist + 1) * kTwoPi + motion.spin);
-    pose.ca = asFloat(256 * cosOf(pose.theta));
-    pose.sa = asFloat(256 * sinOf(pose.theta));
-    pose.centre = truncated(10240 * motion.swayTime * rowSway[y] + 40960);
+    pose.theta = thetaOf(motion, y);
+    const double theta = pose.theta;
+    pose.ca = scaledAsFloat(std::cos(theta), correctlyRoundedCos, theta);
+    pose.sa = scaledAsFloat(std::sin(theta), correctlyRoundedSin, theta);
+    pose.centre = centreOf(motion, y);
     return pose;
 }
 
-// Products of two floats are exact in long double; each sum is rounded once,
-// in long double, before it is truncated.
-//
-// Plain x87 code switches the rounding mode around each of the three
-// truncations a point, and that switching cost more than all the rest of the
-// column; SSE3's fisttp truncates as it stores, with the same results.
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("sse3")))
-#endif
 RowPoints transformRow(const RowPose& pose, int y) {
-    const long double ca = pose.ca;
-    const long double sa = pose.sa;
+    const double ca = pose.ca;
+    const double sa = pose.sa;
     RowPoints points;
+    bool onInteger = false;
     for (int k = 0; k < kOutlinePoints; ++k) {
-        const long double px = profile[y][k][0];
-        const long double py = profile[y][k][1];
-        const long double tx = tangents[y][k][0];
-        const long double ty = tangents[y][k][1];
-        points.pointX[k] = pose.centre + truncated(px * ca - py * sa);
-        points.pointDepth[k] = truncated(px * sa + py * ca);
+        const double px = profile[y][k][0];
+        const double py = profile[y][k][1];
+        const double tx = tangents[y][k][0];
+        const double ty = tangents[y][k][1];
+        const double x = px * ca - py * sa;
+        const double depth = px * sa + py * ca;
+        const double n = tx * ca - ty * sa;
+        const auto xInt = static_cast<std::int32_t>(x);
+        const auto depthInt = static_cast<std::int32_t>(depth);
+        const auto nInt = static_cast<std::int32_t>(n);
+        points.pointX[k] = pose.centre + xInt;
+        points.pointDepth[k] = depthInt;
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
-        const std::int32_t n = truncated(tx * ca - ty * sa);
-        points.pointLight[k] = (256 - n) * 32768 + 8388608;
+        points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
+        onInteger |= (xInt == x) | (depthInt == depth) | (nInt == n);
     }
+    if (onInteger) transformExactly(pose, y, points);
     return points;
 }
 

@@ -15,10 +15,10 @@ void drawColumn(std::int64_t t);
 
 // What depends on the frame's time alone: the same for every row.
 struct ColumnMotion {
-    long double spin;      // t / 1948613, rounded to double: radians
-    long double twistA;    // cos(t / 3179640)
-    long double twistB;    // sin(t / 2714147)
-    long double swayTime;  // cos(t / 2945174)
+    double spin;      // t / 1948613, rounded to double: radians
+    double twistA;    // cos(t / 3179640)
+    double twistB;    // sin(t / 2714147)
+    double swayTime;  // cos(t / 2945174)
 };
 ColumnMotion columnMotion(std::int64_t t);
 

@@ -17,8 +17,8 @@ Texture* openBuiltinTexture() {
 }  // namespace
 
 Texture* openTexture(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file != nullptr || errno != ENOENT) return new Texture(file, fileName);
+    pc::OpenedFile opened = pc::openRegularFile(fileName);
+    if (opened.stream != nullptr || opened.error != ENOENT) return new Texture(opened, fileName);
     std::fprintf(stderr, "%s not found; using the built-in texture\n", fileName);
     return openBuiltinTexture();
 }

@@ -4,35 +4,12 @@
 # alternate screen, fitted again when the terminal is resized, that one key
 # ends the run with the eight-line report and status 0, that the terminal
 # comes back as it was and that the key reaches the shell afterwards; then the
-# same with TERM and COLORTERM unset, which gives 256-colour cells.
+# same with COLORTERM unset, which gives 256-colour cells.
 # Usage: terminal.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-[ -x "$build/vormistale" ] || { echo "no $build/vormistale"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.sh"
 
-unset TMUX TMUX_PANE DISPLAY WAYLAND_DISPLAY  # no window: the terminal presenter
-case $(locale charmap 2>/dev/null) in UTF-8) ;; *) export LC_ALL=C.UTF-8 ;; esac
-
-work=$(mktemp -d /tmp/vormistale-terminal.XXXXXX)
-cp "$source/assets/texture.png" "$work/texture.png"
-printf 'set -g default-terminal tmux-256color\nset -g status off\nset -g history-limit 10000\n' >"$work/tmux.conf"
-server=vormistale-e2e-$$
-T=(timeout 10 tmux -L "$server" -f "$work/tmux.conf")
-sock=''
-cleanup() {
-  "${T[@]}" kill-server 2>/dev/null
-  [ -n "$sock" ] && rm -f "$sock"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
-
-fmt() { "${T[@]}" display-message -p -t "=$session:" "$1"; }
-text() { "${T[@]}" capture-pane -p -J -t "=$session:" "$@" | sed 's/ *$//'; }
-screen_has() { text | grep -Eq "$1"; }
 last_line() { text | grep -v '^$' | tail -n 1; }
 half_block_lines() { # lines of the pane made of COLUMNS half blocks and nothing else
   "${T[@]}" capture-pane -p -t "=$session:" | grep -c "^\(▀\)\{$1\}$"
@@ -100,7 +77,7 @@ run truecolour
 kinds=$(colour_kinds "$work/truecolour-during.ans")
 case $kinds in *'8;2;'*) pass "truecolour: 24-bit colours ($kinds)" ;; *) fail "truecolour: no 24-bit colours: [$kinds]" ;; esac
 
-run xterm256 env -u TERM -u COLORTERM
+run xterm256 env -u COLORTERM
 kinds=$(colour_kinds "$work/xterm256-during.ans")
 case $kinds in
   *'8;2;'*) fail "xterm256: 24-bit colours without COLORTERM: [$kinds]" ;;

@@ -2,7 +2,9 @@
 # The demo in a real X window (a private Xvfb), as a person meets it: a 4:3
 # window titled "Vormistale" appears at 960 x 720; Shift alone does not end
 # the run; resized, the picture stays 4:3 between black bars; a key ends it
-# with status 0 and a report of about 70 frames per second.
+# with status 0 and a report of about 70 frames per second; so do closing
+# the window and, within a second, the X server going away (one line on the
+# error output, nothing from the libraries).
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -71,7 +73,8 @@ start_demo() { # the demo, until its window shows
     echo "FAIL: no window appeared; the program said:"; cat "$work/stdout" "$work/stderr"; exit 1
   fi
 }
-end_of_run() { # end_of_run HOW: the run ended by HOW, with status 0 and the report
+end_of_run() { # end_of_run HOW [LOWEST]: the run ended by HOW, with status 0 and the report, 60 (or LOWEST) to 72 fps
+  local lowest=${2:-60}
   if wait_for 10 gone; then
     pass "$1 ended the run"
     wait "$ppid"
@@ -86,10 +89,10 @@ end_of_run() { # end_of_run HOW: the run ended by HOW, with status 0 and the rep
   local last
   last=$(tail -n 1 "$work/stdout")
   if [[ $last =~ ^([0-9]+(\.[0-9]+)?)\ frames\ per\ second\.$ ]] &&
-    awk -v r="${BASH_REMATCH[1]}" 'BEGIN { exit !(r >= 60 && r <= 72) }'; then
+    awk -v r="${BASH_REMATCH[1]}" -v low="$lowest" 'BEGIN { exit !(r >= low && r <= 72) }'; then
     pass "report: $last"
   else
-    fail "report's last line \"$last\", not 60 to 72 frames per second"
+    fail "report's last line \"$last\", not $lowest to 72 frames per second"
   fi
   [ "$(wc -l <"$work/stdout")" = 8 ] || fail "report has $(wc -l <"$work/stdout") lines, not 8"
   if [ -s "$work/stderr" ]; then echo "standard error said:"; head -n 20 "$work/stderr"; fi
@@ -173,5 +176,18 @@ if command -v python3 >/dev/null; then
 else
   echo "not checked: closing the window (no python3 to ask X for it)"
 fi
+
+# The X server goes away mid-run (a crashed desktop, a closed remote session).
+start_demo
+sleep 1
+kill -KILL "$xpid"
+wait "$xpid" 2>/dev/null
+xpid=''
+if wait_for 1 gone; then pass "ended within 1 s of the display going away"
+else fail "still running 1 s after the display went away"; fi
+end_of_run "the display going away" 0  # a loaded machine may not have drawn a frame in that second
+said=$(cat "$work/stderr")
+[ "$said" = "vormistale: the display went away" ] && pass "one line on the error output: $said" ||
+  fail "the error output is not just the one line"
 
 ((failures == 0)) || { echo "$failures check(s) failed"; cat "$work/stdout"; exit 1; }

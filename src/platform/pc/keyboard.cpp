@@ -41,7 +41,7 @@ void installStopSignals() {
     // Other calls go on after the signal; the retrace sleeps end early all the same.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
     installed = true;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The keyboard test: is a key waiting in the keyboard buffer? It never waits
-// and never takes the key. A stop request (SIGINT, SIGTERM, SIGHUP) counts as
-// a waiting key, so the run ends the normal way: console back, report printed.
+// and never takes the key. A stop request (SIGINT, SIGTERM, SIGHUP, SIGQUIT:
+// Ctrl-C and Ctrl-\ alike) counts as a waiting key, so the run ends the
+// normal way: console back, report printed.
 #include <cstdint>
 
 namespace pc {
 
 bool keyWaiting();
 
-// Turns SIGINT, SIGTERM and SIGHUP into a waiting key from now on.
+// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a waiting key from now on.
 void installStopSignals();
 
 // Test hooks: a key is waiting from the nth key test on (1 = the first), or

@@ -97,6 +97,7 @@ public:
         if (output_ >= 0) close(output_);
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
+        releaseFatalSignals();
     }
 
     void show(const Picture& picture) override {
@@ -115,11 +116,13 @@ public:
     bool keyWaiting() override { return inputWaiting(); }
 
 private:
-    // The writer gets no signals: they go to the frame loop's thread, which
-    // is where the stop request and the resize note belong.
+    // The writer gets no signals but its own faults: the others go to the
+    // frame loop's thread, which is where the stop request and the resize
+    // note belong.
     void startWriter() {
         sigset_t all, before;
         sigfillset(&all);
+        leaveFaultsUnblocked(all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         writer_ = std::thread([this] { writePictures(); });
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -231,7 +234,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Presenter> openTerminalPresenter() {
-    if (!isatty(STDOUT_FILENO)) return nullptr;
+    if (!isatty(STDOUT_FILENO) || !showsPictures(std::getenv("TERM"))) return nullptr;
     return std::make_unique<TerminalPresenter>();
 }
 

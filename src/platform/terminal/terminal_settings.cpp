@@ -13,6 +13,8 @@ termios keyInputSettings(termios settings) {
     return settings;
 }
 
+bool showsPictures(const char* term) { return term && *term && std::strcmp(term, "dumb") != 0; }
+
 ColourDepth colourDepthFor(const char* colorterm) {
     if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourDepth::trueColour;

@@ -19,6 +19,10 @@ inline constexpr char kClearScreen[] = "\x1B[0m\x1B[2J";
 // SIGINT (ISIG stays as it was).
 termios keyInputSettings(termios original);
 
+// Whether a terminal of this TERM can show the picture: not one that names
+// no type, nor "dumb", which has no cursor movement and no colours.
+bool showsPictures(const char* term);
+
 // 24-bit colour when the terminal declares it through COLORTERM.
 ColourDepth colourDepthFor(const char* colorterm);
 

@@ -27,23 +27,115 @@ bool catchingStop = false;
 struct sigaction savedResize {};
 struct sigaction savedStop {};
 
+// Every signal whose default ends the process, but those that end the run
+// the normal way (keyboard.h): first the faults a thread causes itself
+// (abort() among them), then those sent to it.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+constexpr int kOtherFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGXFSZ, SIGPIPE, SIGIO,   SIGPWR,    SIGSTKFLT};
+struct sigaction savedFatal[NSIG] {};
+bool catchingFatal[NSIG] {};  // what releaseFatalSignals puts back
+
 // Long enough for any single non-blocking write of the picture writer.
 constexpr int kWriterWaitSteps = 200;
 constexpr long kWriterWaitStepNanoseconds = 1000000;
+// Waits of 20 ms for a terminal that takes nothing (its output stopped): a
+// process on its way to its end gives it about a second.
+constexpr int kNoWaitLimit = -1;
+constexpr int kEndWaitLimit = 50;
 
 void noteResize(int) { redraw.store(true); }
 
-void catchStop();
+// Writes everything unless the terminal fails, or has taken nothing through
+// `waitLimit` waits of 20 ms (kNoWaitLimit: waits as long as it takes). A
+// limited write looks first whether the terminal takes anything: a write to
+// standard output, which is blocking, would otherwise wait in write() itself.
+void writeWaiting(int fd, const char* data, std::size_t size, int waitLimit) {
+    for (int waits = 0; size > 0 && (waitLimit == kNoWaitLimit || waits < waitLimit);) {
+        pollfd output{fd, POLLOUT, 0};
+        if (waitLimit != kNoWaitLimit && poll(&output, 1, 20) <= 0) {
+            ++waits;
+            continue;
+        }
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            poll(&output, 1, 20);
+            ++waits;
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
 
-void stopAndGoOn(int) {
-    const int savedErrno = errno;
+// Stops the picture writer (after the write under way, if any) and gives the
+// terminal its main screen, cursor and settings back. Signal-safe.
+void giveTerminalBack(int waitLimit) {
     givenBack.store(true);
     for (int i = 0; i < kWriterWaitSteps && writing.load(); ++i) {
         const timespec step{0, kWriterWaitStepNanoseconds};
         nanosleep(&step, nullptr);
     }
-    writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
+    writeWaiting(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitLimit);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
+}
+
+bool isFault(int signal) {
+    for (int fault : kFaultSignals)
+        if (signal == fault) return true;
+    return false;
+}
+
+// A fault the kernel raised at the instruction that caused it comes again
+// when the handler returns to that instruction (a trap or a refused system
+// call would not: execution goes on after them).
+bool comesAgain(int signal, const siginfo_t* info) {
+    const bool instructionFault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    return instructionFault && info && info->si_code > 0;
+}
+
+// The terminal first, then the signal takes its course as if never caught:
+// the action it had before (the default, or a sanitizer's report) is put back,
+// and the signal comes again, or is sent again, delivered as the handler returns.
+void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
+    const int savedErrno = errno;  // for a handler put back that returns
+    giveTerminalBack(kEndWaitLimit);
+    sigaction(signal, &savedFatal[signal], nullptr);
+    if (!comesAgain(signal, info)) raise(signal);
+    errno = savedErrno;
+}
+
+// Taken only where the default would end the process, and the faults also
+// where a sanitizer reports them: an ignored signal stays ignored, and one
+// the process handles itself is not ours.
+void catchFatal(int signal) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) return;
+    const bool handled = (current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL;
+    const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+    if (ignored || (handled && !isFault(signal))) return;
+    struct sigaction action {};
+    action.sa_sigaction = giveBackAndPassOn;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigfillset(&action.sa_mask);  // one signal at a time gives the terminal back
+    savedFatal[signal] = current;
+    if (sigaction(signal, &action, nullptr) == 0) catchingFatal[signal] = true;
+}
+
+template <typename F>
+void forEachFatalSignal(F each) {
+    for (int signal : kFaultSignals) each(signal);
+    for (int signal : kOtherFatalSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+void catchStop();
+
+void stopAndGoOn(int) {
+    const int savedErrno = errno;
+    giveTerminalBack(kNoWaitLimit);
 
     // Stop the way the signal would have without us: pending while this
     // handler blocks it, delivered at the unblock; execution goes on there
@@ -91,12 +183,29 @@ void catchTerminalSignals(const TerminalModes& given) {
     // Ignored (or taken by someone else): then a stop is not ours to handle.
     catchingStop = !(savedStop.sa_flags & SA_SIGINFO) && savedStop.sa_handler == SIG_DFL;
     if (catchingStop) catchStop();
+    forEachFatalSignal(catchFatal);
 }
 
 void releaseTerminalSignals() {
     if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
     catchingStop = false;
     sigaction(SIGWINCH, &savedResize, nullptr);
+}
+
+void releaseFatalSignals() {
+    forEachFatalSignal([](int signal) {
+        if (!catchingFatal[signal]) return;
+        catchingFatal[signal] = false;
+        // Unless someone took the signal over since.
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == giveBackAndPassOn)
+            sigaction(signal, &savedFatal[signal], nullptr);
+    });
+}
+
+void leaveFaultsUnblocked(sigset_t& mask) {
+    for (int fault : kFaultSignals) sigdelset(&mask, fault);
 }
 
 bool redrawRequested() { return redraw.load(std::memory_order_relaxed); }
@@ -116,19 +225,6 @@ void endTerminalWrite() { writing.store(false); }
 
 unsigned terminalSuspensions() { return suspensions.load(); }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd output{fd, POLLOUT, 0};
-            poll(&output, 1, 20);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
+void writeAll(int fd, const char* data, std::size_t size) { writeWaiting(fd, data, size, kNoWaitLimit); }
 
 }  // namespace pc

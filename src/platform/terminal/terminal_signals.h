@@ -5,6 +5,12 @@
 // picture screen and the key input settings come back and the picture is
 // drawn anew. Both are caught only while a terminal presenter is open, and
 // SIGTSTP only where it would stop the process by default.
+//
+// Every other signal that would end the process (SIGQUIT, SIGINT, SIGTERM and
+// SIGHUP end the run instead: keyboard.h) first gives the terminal back, in
+// writes and tcsetattr alone, then ends it as it would have: by default, or
+// through the sanitizer that reports a fault.
+#include <signal.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -18,7 +24,13 @@ struct TerminalModes {
 };
 
 void catchTerminalSignals(const TerminalModes& modes);
+// Resize and stop: before the presenter gives the terminal back.
 void releaseTerminalSignals();
+// The fatal signals: after it, so that none finds the terminal half given back.
+void releaseFatalSignals();
+// Takes out of `mask` the faults a thread may cause itself: blocked, they
+// would end the process at once, the terminal never given back.
+void leaveFaultsUnblocked(sigset_t& mask);
 
 // Whether the terminal asked for a full redraw since the last take.
 bool redrawRequested();

@@ -1,19 +1,22 @@
 // The picture in a desktop window (SDL2). The frame loop's own retrace
 // emulation sets the pace, so nothing here waits for the display: vsync is
 // off, an unchanged picture is neither converted nor presented again, and a
-// key, once seen, stays waiting.
+// key, once seen, stays waiting. A display that goes away ends the run as
+// closing the window does (display_watch.h).
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/presenter.h"
+#include "platform/window/display_watch.h"
 #include "platform/window/window_canvas.h"
 #include "platform/window/window_keys.h"
 
@@ -64,6 +67,12 @@ public:
     }
 
     ~WindowPresenter() override {
+        // Destroying anything on a lost display would wait for its answer
+        // forever: the process ends soon and takes it all along.
+        if (gone_) {
+            static_cast<void>(canvas_.release());
+            return;
+        }
         canvas_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -71,6 +80,7 @@ public:
 
     void show(const Picture& picture) override {
         pumpEvents();
+        if (gone_) return;
         const auto now = std::chrono::steady_clock::now();
         // A slow presenter (a CPU canvas on a huge window) drops pictures
         // rather than take the frame loop's time: it keeps to its share.
@@ -92,6 +102,7 @@ public:
 
 private:
     void pumpEvents() {
+        if (displayGone()) return;
         // The frame loop asks for a key just after each refresh is shown; one
         // look at the X server serves both (each look costs system calls).
         const auto now = std::chrono::steady_clock::now();
@@ -99,6 +110,7 @@ private:
         lastPump_ = now;
         // One pump, then only what it queued: each pump asks the X server again.
         SDL_PumpEvents();
+        if (displayGone()) return;
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             switch (event.type) {
@@ -123,6 +135,14 @@ private:
             refit_ = false;
             canvas_->refit();
         }
+    }
+
+    // Once the display is gone a key is waiting, and it stays gone.
+    bool displayGone() {
+        if (gone_ || !displayLost()) return gone_;
+        gone_ = keySeen_ = true;
+        std::fputs("vormistale: the display went away\n", stderr);
+        return true;
     }
 
     void windowEvent(Uint8 what) {
@@ -155,9 +175,11 @@ private:
         for (int i = 0; i < kPictureBytes; ++i) xrgb_[i] = xrgb[pixels_[i]];
     }
 
+    BrokenPipeIgnored brokenPipeIgnored_;  // first: the last to go
     SDL_Window* window_;
     std::unique_ptr<WindowCanvas> canvas_;
     bool keySeen_ = false;
+    bool gone_ = false;  // the display went away: nothing may talk to it again
     bool stale_ = false;  // the window needs presenting again (exposed, resized, reset)
     std::chrono::steady_clock::time_point nextPresent_{};
     std::chrono::steady_clock::time_point lastPump_{};
@@ -179,6 +201,7 @@ SDL_Window* openWindow() {
         if (window) break;
     }
     if (!window) return nullptr;
+    watchDisplay(window);
     SDL_SetWindowMinimumSize(window, kPictureWidth, kPictureWidth * 3 / 4);
     SDL_StopTextInput();  // keys, not text: no input method in the way
     return window;
@@ -188,7 +211,7 @@ SDL_Window* openWindow() {
 
 std::unique_ptr<Presenter> openWindowPresenter() {
     SDL_LogSetOutputFunction(discardLog, nullptr);
-    // The stand-in PC handles SIGINT, SIGTERM and SIGHUP itself.
+    // The stand-in PC handles SIGINT, SIGTERM, SIGHUP and SIGQUIT itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Left to the compositor, a window presented without vsync does not tear.
@@ -204,11 +227,14 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     if (window) canvas = openGpuCanvas(window);
     if (window && !canvas) canvas = openCpuCanvas(window);
     if (!canvas) {
+        if (displayLost()) return nullptr;  // left alone, as below
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;
     }
-    SDL_ShowWindow(window);
+    // Showing waits for the server to map the window: not on a lost one (the
+    // presenter then ends the run at its first look).
+    if (!displayLost()) SDL_ShowWindow(window);
     return std::make_unique<WindowPresenter>(window, std::move(canvas));
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Whether the display behind the window has gone away (the X server ended: a
+// closed remote session, a crashed desktop). Xlib's own answer to a broken
+// connection is its message and exit() from inside whatever call met it, and
+// an exit path that then closes the window waits for the dead server forever.
+// Watched, that call returns instead, and every later call fails at once; the
+// window presenter ends the run as when the window is closed and never talks
+// to the display again.
+#include <SDL.h>
+#include <signal.h>
+
+namespace pc {
+
+// Watches the display of `window`, where it is an X11 one.
+void watchDisplay(SDL_Window* window);
+bool displayLost();
+
+// Writing to the connection of a server that has gone raises SIGPIPE, which
+// would end the process before Xlib sees the error: ignored while this lives.
+class BrokenPipeIgnored {
+public:
+    BrokenPipeIgnored();
+    ~BrokenPipeIgnored();
+    BrokenPipeIgnored(const BrokenPipeIgnored&) = delete;
+    BrokenPipeIgnored& operator=(const BrokenPipeIgnored&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+}  // namespace pc
