@@ -10,6 +10,7 @@
 #include "app/driver.h"
 #include "app/out_of_memory.h"
 #include "app/scene.h"
+#include "app/texture_use.h"
 #include "display/screen.h"
 #include "platform/web/page.h"
 #include "texture/builtin_texture.h"
@@ -25,10 +26,8 @@ void placeDefaultTexture() {
     std::fclose(file);
 }
 
-bool textureUsable(const Texture& texture) { return texture.pixels && texture.palette; }
-
-// The demo would end at once on a texture it cannot draw; the page says so
-// and goes on with the default texture instead. The file is loaded once in
+// The demo would end at once on a texture it cannot draw (the scene's own
+// test, textureUsable); the page says so and goes on with the default texture instead. The file is loaded once in
 // silence to decide, and once more for the messages when it is refused, so
 // that a usable file's messages come once, from the demo's own load.
 void vetDroppedTexture() {
