@@ -38,8 +38,10 @@ std::int32_t farthestInCell(std::int32_t v, std::int32_t low) {
 // + index (distances stay below 2^18), and an exact match, the first entry at
 // distance 0, is the smallest key too; so the search needs neither an exit
 // nor a branch, and takes eight entries at a time. The AVX2 copy is chosen at
-// load time where the processor has it.
+// load time where the processor has it (x86 only: WebAssembly has one copy).
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target_clones("avx2", "default")))
+#endif
 std::int32_t smallestKey(const PaletteSearch::Block* block, std::int32_t count,
                          std::int32_t red, std::int32_t green, std::int32_t blue) {
     Lanes best = Lanes{} + 0x7FFFFFFF;

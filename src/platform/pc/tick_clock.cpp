@@ -30,14 +30,6 @@ std::int64_t clockNanoseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-std::int64_t ticksAt(std::int64_t nanoseconds) {
-    const std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
-    const std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
-    return seconds * kTicksPerSecond + rest * kTicksPerSecond / kNanosecondsPerSecond;
-}
-
-std::int64_t readTickClock() { return ticksAt(clockNanoseconds()); }
-
 void sleepUntil(std::int64_t nanoseconds) {
     if (virtualClock) {
         if (nanoseconds > virtualNanoseconds) virtualNanoseconds = nanoseconds + virtualOversleep;

@@ -1,0 +1,101 @@
+// The demo in a web page: run after run, each started by a key, click or tap
+// as running the program again would start it, with the report left on the
+// page between runs. The page's folder holds texture.png, the default
+// texture at first and then a file a person drops or picks; a file the demo
+// cannot use is refused with the loader's messages and the default comes back.
+// #t=TICKS in the address shows the frame at elapsed time TICKS, still.
+#include <cstdio>
+#include <iostream>
+
+#include "app/driver.h"
+#include "app/out_of_memory.h"
+#include "app/scene.h"
+#include "app/texture_use.h"
+#include "display/screen.h"
+#include "platform/web/page.h"
+#include "texture/builtin_texture.h"
+#include "texture/texture.h"
+
+namespace {
+
+constexpr const char* kTextureFile = "texture.png";
+
+void placeDefaultTexture() {
+    std::FILE* file = std::fopen(kTextureFile, "wb");
+    std::fwrite(builtinTexturePng, 1, builtinTexturePngSize, file);
+    std::fclose(file);
+}
+
+// The demo would end at once on a texture it cannot draw (the scene's own
+// test, textureUsable); the page says so and goes on with the default texture instead. The file is loaded once in
+// silence to decide, and once more for the messages when it is refused, so
+// that a usable file's messages come once, from the demo's own load.
+void vetDroppedTexture() {
+    pc::mutePageConsole(true);
+    const bool usable = textureUsable(Texture(kTextureFile));
+    std::fflush(stdout);
+    pc::mutePageConsole(false);
+    if (usable) return;
+    { const Texture again(kTextureFile); }
+    std::fflush(stdout);
+    pc::endPageConsoleLine();
+    std::fprintf(stderr,
+                 "%s cannot be used; the default texture runs again "
+                 "(a texture must be a complete 8-bit palette PNG, 256 pixels wide)\n",
+                 kTextureFile);
+    placeDefaultTexture();
+}
+
+// The frame at `ticks`, drawn with the demo's own steps and left on the canvas.
+void showStillFrame(std::int64_t ticks) {
+    createScene();
+    screen = new Screen;
+    uploadPalette();
+    prepareFrame(ticks);
+    screen->clear();
+    drawScene(ticks);
+    screen->flip();
+    pc::showNextRefresh();
+    pc::setPageState("still");
+}
+
+// A WebAssembly engine compiles a function when it first runs and optimises
+// it once it has run hot, which holds up the first frames by tens of
+// milliseconds each. Frames drawn unseen before the first run keep that out
+// of the measured runs.
+void warmUpEngine() {
+    pc::mutePageConsole(true);
+    createScene();
+    screen = new Screen;
+    for (std::int64_t t = 0; t < 40 * 17045; t += 17045) {
+        prepareFrame(t);
+        screen->clear();
+        drawScene(t);
+    }
+    delete screen;
+    screen = nullptr;
+    destroyScene();
+    std::fflush(stdout);
+    pc::mutePageConsole(false);
+}
+
+}  // namespace
+
+int main() {
+    installOutOfMemoryHandler();
+    placeDefaultTexture();
+    if (const auto ticks = pc::stillFrameTicks()) {
+        showStillFrame(*ticks);
+        return 0;  // the page keeps the picture
+    }
+    warmUpEngine();
+    for (;;) {
+        pc::clearPageConsole();
+        if (pc::placeDroppedTexture(kTextureFile)) vetDroppedTexture();
+        pc::setPageState("running");
+        runDemo(std::cout);
+        pc::setPageState("report");
+        pc::forgetPageInput();
+        pc::waitForPageInput();
+    }
+}

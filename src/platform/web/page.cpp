@@ -1,0 +1,66 @@
+// The C++ side of web/page.js: each call is one step of the page object there.
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
+#include "platform/pc/vga.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+EM_JS(int, jsHasCanvas, (), { return typeof page !== 'undefined' && page.canvas ? 1 : 0; });
+EM_JS(void, jsShowPicture, (const std::uint8_t* rgba), { page.showPicture(rgba); });
+EM_JS(void, jsShowCanvas, (int shown), { page.showCanvas(shown !== 0); });
+EM_JS(int, jsKeyWaiting, (), { return page.keyWaiting ? 1 : 0; });
+EM_JS(void, jsForgetInput, (), { page.keyWaiting = false; });
+EM_ASYNC_JS(void, jsWaitForInput, (), { await page.nextInput(); });
+EM_JS(void, jsClearConsole, (), { page.console.clear(); });
+EM_JS(void, jsMuteConsole, (int muted), { page.console.muted = muted !== 0; });
+EM_JS(void, jsEndConsoleLine, (), { page.console.endLine(); });
+EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)) ? 1 : 0; });
+EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(location.hash, out, size); });
+EM_JS(void, jsSetState, (const char* state), { document.body.dataset.state = UTF8ToString(state); });
+
+}  // namespace
+
+bool pageHasCanvas() { return jsHasCanvas() != 0; }
+void pageShowPicture(const std::uint8_t* rgba) { jsShowPicture(rgba); }
+void pageShowCanvas(bool shown) { jsShowCanvas(shown ? 1 : 0); }
+
+bool pageKeyWaiting() { return jsKeyWaiting() != 0; }
+void forgetPageInput() { jsForgetInput(); }
+void waitForPageInput() { jsWaitForInput(); }
+
+void clearPageConsole() { jsClearConsole(); }
+void mutePageConsole(bool muted) { jsMuteConsole(muted ? 1 : 0); }
+void endPageConsoleLine() { jsEndConsoleLine(); }
+
+bool placeDroppedTexture(const char* fileName) { return jsPlaceTexture(fileName) != 0; }
+
+void showNextRefresh() {
+    const std::int64_t next = refreshNumber(displayNanoseconds()) + 1;
+    while (refreshNumber(displayNanoseconds()) < next) sleepUntil(clockAtDisplayTime(refreshStart(next)));
+    refreshDisplay();
+}
+
+std::optional<std::int64_t> stillFrameTicks() {
+    char fragment[64] = {};
+    jsAddressFragment(fragment, sizeof fragment);
+    if (std::strncmp(fragment, "#t=", 3) != 0) return std::nullopt;
+    const char* digits = fragment + 3;
+    errno = 0;
+    char* end = nullptr;
+    const long long ticks = std::strtoll(digits, &end, 10);
+    if (end == digits || *end != '\0' || errno == ERANGE) return std::nullopt;
+    return ticks;
+}
+
+void setPageState(const char* state) { jsSetState(state); }
+
+}  // namespace pc

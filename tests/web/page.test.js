@@ -1,0 +1,252 @@
+// The page in a real browser (Debian's chromium, headless): opened from disk
+// and from a static server, animating, ended by a key or a click but not by a
+// modifier alone, the closing report as the console prints it, a still frame
+// equal to the native tool's, and a refused texture.
+//
+//   node --test tests/web/page.test.js   with WEB_BUILD (build-web) and
+//   NATIVE_BUILD (a native build with vormistale and vormistale-shot) set.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { launchChromium } = require('./browser.js');
+const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
+
+const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
+const nativeBuild = path.resolve(process.env.NATIVE_BUILD || 'build');
+const pageFile = path.join(webBuild, 'vormistale.html');
+const assets = path.resolve(__dirname, '..', '..', 'assets');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let browser, server, serverAddress, work;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'vormistale-page-'));
+  browser = await launchChromium(webBuild);
+  server = http.createServer((request, response) => {
+    if (request.url.split('#')[0] !== '/vormistale.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end(fs.readFileSync(pageFile));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  serverAddress = `http://127.0.0.1:${server.address().port}/vormistale.html`;
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await new Promise((resolve) => server.close(resolve));
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage(address) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(address);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => document.body.dataset.state);
+const consoleText = (page) => page.evaluate(() => page.console.text());
+async function waitForState(page, wanted, seconds = 10) {
+  await page.waitForFunction((w) => document.body.dataset.state === w, { timeout: seconds * 1000 }, wanted);
+}
+
+// The canvas as the page reads it back: RGBA bytes.
+async function canvasPixels(page) {
+  const pixels = await page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+  });
+  return Uint8Array.from(pixels);
+}
+function litPixels(rgba) {
+  let lit = 0;
+  for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
+  return lit;
+}
+
+// The demo's own report lines 1 to 7, from the native program (no frame drawn).
+function nativeBanner() {
+  const run = spawnSync(path.join(nativeBuild, 'vormistale'), { cwd: assets, input: '', encoding: 'utf8',
+                                                                 env: { PATH: process.env.PATH } });
+  const lines = run.stdout.split('\n');
+  assert.equal(lines[7], '0 frames per second.');
+  return lines.slice(0, 7).join('\n') + '\n';
+}
+
+async function assertAnimates(page) {
+  await waitForState(page, 'running');
+  await sleep(1000);
+  const first = await canvasPixels(page);
+  assert.ok(litPixels(first) > 5000, `the column is on the canvas (${litPixels(first)} lit pixels)`);
+  await sleep(300);
+  const later = await canvasPixels(page);
+  assert.notDeepEqual(later, first, 'a moment later the canvas shows another frame');
+}
+
+for (const [where, address] of [['from disk (file://)', () => 'file://' + pageFile],
+                                ['from a static server on 127.0.0.1', () => serverAddress]]) {
+  test(`the page ${where} shows the column animating on a 4:3 sharp canvas`, async () => {
+    const page = await openPage(address());
+    assert.equal(await page.title(), 'Vormistale');
+    await assertAnimates(page);
+    const look = await page.evaluate(() => {
+      const canvas = document.getElementById('picture');
+      const box = canvas.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, aspect: box.width / box.height,
+               rendering: getComputedStyle(canvas).imageRendering,
+               background: getComputedStyle(document.body).backgroundColor };
+    });
+    assert.deepEqual([look.width, look.height], [320, 200]);
+    assert.ok(Math.abs(look.aspect - 4 / 3) < 0.01, `aspect ${look.aspect}`);
+    assert.equal(look.rendering, 'pixelated');
+    assert.equal(look.background, 'rgb(0, 0, 0)');
+    await page.screenshot({ path: path.join(work, 'running.png') });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+test('a key ends the run with the eight report lines as the console prints them; another starts a new run', async () => {
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  await sleep(4000);
+  await page.keyboard.press('KeyX');
+  await waitForState(page, 'report', 2);
+  const text = await consoleText(page);
+  const banner = nativeBanner();
+  assert.ok(text.startsWith(banner), `report banner:\n${text}`);
+  const last = text.slice(banner.length);
+  const match = /^(\d+\.\d+) frames per second\.\n$/.exec(last);
+  assert.ok(match, `line 8: ${JSON.stringify(last)}`);
+  const rate = Number(match[1]);
+  assert.ok(rate >= 69.4 && rate <= 70.8, `frame rate ${rate}`);
+  await page.keyboard.press('Space');
+  await waitForState(page, 'running', 2);
+  assert.equal(await consoleText(page), '', 'a new run starts with an empty console');
+  await page.close();
+});
+
+test('a modifier key alone does not end the run; a click does', async () => {
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock']) await page.keyboard.press(key);
+  await sleep(800);
+  assert.equal(await state(page), 'running');
+  await page.mouse.click(400, 300);
+  await waitForState(page, 'report', 2);
+  assert.match(await consoleText(page), /\n\d+(\.\d+)? frames per second\.\n$/);
+  await page.close();
+});
+
+test('a tap ends the run, for machines without a keyboard', async () => {
+  const page = await openPage('file://' + pageFile);
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await waitForState(page, 'running');
+  await page.touchscreen.tap(400, 300);
+  await waitForState(page, 'report', 2);
+  assert.match(await consoleText(page), /\n\d+(\.\d+)? frames per second\.\n$/);
+  await page.close();
+});
+
+test('#t=31456 shows exactly the native frame 31456 in the colours the VGA shows', async () => {
+  const shot = path.join(work, 'frame-31456.png');
+  fs.copyFileSync(path.join(assets, 'texture.png'), path.join(work, 'texture.png'));
+  execFileSync(path.join(nativeBuild, 'vormistale-shot'), ['31456', shot], { cwd: work });
+  const expected = readPalettePng(shot);
+  const page = await openPage('file://' + pageFile + '#t=31456');
+  await waitForState(page, 'still');
+  const pixels = await canvasPixels(page);
+  let differing = 0;
+  for (let i = 0; i < expected.indices.length; ++i) {
+    const colour = expected.palette[expected.indices[i]];
+    if (pixels[4 * i] !== colour[0] || pixels[4 * i + 1] !== colour[1] || pixels[4 * i + 2] !== colour[2]) ++differing;
+  }
+  assert.equal(differing, 0, 'pixels that differ from the native frame');
+  await sleep(300);
+  assert.deepEqual(await canvasPixels(page), pixels, 'a still frame does not animate');
+  await page.close();
+});
+
+// What the native demo says of the file, loader and libpng messages only
+// (without the refusal that ends its run).
+function nativeMessages(file) {
+  const folder = fs.mkdtempSync(path.join(work, 'native-'));
+  fs.writeFileSync(path.join(folder, 'texture.png'), file);
+  const run = spawnSync('sh', ['-c', `"${path.join(nativeBuild, 'vormistale')}" 2>&1 </dev/null`], { cwd: folder, encoding: 'utf8' });
+  assert.equal(run.status, 1);
+  return run.stdout.replace(/vormistale: texture\.png cannot be used.*\n$/, '').replace(/\n+$/, '\n');
+}
+
+const brokenFiles = [
+  ['a PNG cut short', () => fs.readFileSync(path.join(assets, 'texture.png')).subarray(0, 300)],
+  ['a text file', () => Buffer.from('hello, not a png at all\n')],
+];
+for (const [what, bytes] of brokenFiles) {
+  test(`a dropped broken PNG (${what}): the loader's messages on the page, and the default texture runs`, async () => {
+    const file = bytes();
+    const page = await openPage('file://' + pageFile);
+    await waitForState(page, 'running');
+    await page.evaluate((content) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(content)], 'broken.png', { type: 'image/png' }));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, Array.from(file));
+    await page.waitForFunction(() => document.body.dataset.state === 'running' && page.console.text().length > 0,
+                               { timeout: 5000 });
+    const text = await consoleText(page);
+    const messages = nativeMessages(file);
+    assert.ok(messages.length > 0);
+    assert.ok(text.startsWith(messages), `page console:\n${text}\nnative messages:\n${messages}`);
+    assert.match(text.slice(messages.length), /^texture\.png cannot be used; the default texture runs again \(.*\)\n$/);
+    await assertAnimates(page);
+    await page.close();
+  });
+}
+
+// A 6-bit colour register level as the VGA shows it in 8 bits.
+const shownLevel = (level8) => Math.floor(((level8 >> 2) * 255 + 31) / 63);
+
+test('a texture picked with the button runs in its own colours, with nothing said', async () => {
+  const file = path.join(work, 'random.png');
+  const palette = writeRandomTexture(file);
+  const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
+  await chooser.accept([file]);
+  await page.waitForFunction((n) => Number(document.body.dataset.pictures) > n, { timeout: 3000 }, pictures);
+  await waitForState(page, 'running');
+  await sleep(500);
+  assert.equal(await consoleText(page), '');
+  const pixels = await canvasPixels(page);
+  let foreign = 0;
+  for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
+  assert.equal(foreign, 0, 'pixels in colours the texture does not have');
+  await assertAnimates(page);
+  await page.close();
+});
+
+test('a double-click toggles full screen and the picture stays 4:3', async () => {
+  const page = await openPage('file://' + pageFile);
+  await waitForState(page, 'running');
+  await page.mouse.click(400, 300, { clickCount: 2 });
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });
+  const aspect = await page.evaluate(() => {
+    const box = document.getElementById('picture').getBoundingClientRect();
+    return box.width / box.height;
+  });
+  assert.ok(Math.abs(aspect - 4 / 3) < 0.01, `aspect ${aspect}`);
+  await sleep(500);
+  assert.equal(await state(page), 'running', 'a double-click does not end the run');
+  await page.close();
+});

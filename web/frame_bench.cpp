@@ -1,0 +1,67 @@
+// The frame's work in WebAssembly (node build-web/vormistale-frame-bench.js):
+// prepare, clear, draw and the copy to video memory, as the native
+// benchmark's wholeFrame measures it, over consecutive frames at 70 a
+// second; beside it the floor of the same run, the buffer resets and the copy
+// alone. Prints one line for each, in microseconds a frame.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/scene.h"
+#include "display/screen.h"
+#include "platform/pc/vga.h"
+#include "platform/presenter.h"
+#include "render/render_state.h"
+#include "texture/builtin_texture.h"
+
+namespace {
+
+constexpr std::int64_t kTicksPerFrame = 1193180 / 70;
+constexpr int kFrames = 2000;
+
+template <typename Work>
+void measure(const char* name, Work work) {
+    std::vector<double> micros;
+    for (int i = -kFrames / 10; i < kFrames; ++i) {  // the first tenth warms the engine up
+        const double start = emscripten_get_now();
+        work(i);
+        if (i >= 0) micros.push_back((emscripten_get_now() - start) * 1000.0);
+    }
+    std::sort(micros.begin(), micros.end());
+    double sum = 0;
+    for (double m : micros) sum += m;
+    std::printf("%-12s mean %8.1f us   median %8.1f us   90%% %8.1f us   (%d frames)\n", name,
+                sum / micros.size(), micros[micros.size() / 2], micros[micros.size() * 9 / 10], kFrames);
+}
+
+}  // namespace
+
+int main() {
+    // The scene reads texture.png from the current folder of the module's own file system.
+    std::FILE* file = std::fopen("texture.png", "wb");
+    std::fwrite(builtinTexturePng, 1, builtinTexturePngSize, file);
+    std::fclose(file);
+    pc::usePresenter(pc::openHeadlessPresenter());
+    createScene();
+    screen = new Screen();
+    uploadPalette();
+    measure("wholeFrame", [](int i) {
+        const std::int64_t t = (i + kFrames) * kTicksPerFrame;
+        prepareFrame(t);
+        screen->clear();
+        drawScene(t);
+        std::memcpy(screen->vram, screen->buffer, 64000);
+    });
+    measure("frameFloor", [](int) {
+        std::memset(depthBuffer, 0xFF, 128000);
+        screen->clear();
+        std::memcpy(screen->vram, screen->buffer, 64000);
+    });
+    delete screen;
+    destroyScene();
+    return 0;
+}
