@@ -123,6 +123,13 @@ std::int32_t exactDifference(float p, float q, float r, float s) {
         truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
 }
 
+// 1 where `sum` is an integer: its part after the point is exact, and not so
+// small that a float would lose it. Worked in floats and 32-bit integers, so
+// that the loop below is turned into vector code on any x86-64.
+std::int32_t onInteger(double sum, std::int32_t truncatedSum) {
+    return static_cast<float>(sum - truncatedSum) == 0.0f;
+}
+
 void transformExactly(const RowPose& pose, int y, RowPoints& points) {
     for (int k = 0; k < kOutlinePoints; ++k) {
         const float px = profile[y][k][0], py = profile[y][k][1];
@@ -162,11 +169,16 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
     return pose;
 }
 
+// Where the machine has AVX2 the loop below runs four points a step instead
+// of two; the arithmetic, and so every result, is the same.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 RowPoints transformRow(const RowPose& pose, int y) {
     const double ca = pose.ca;
     const double sa = pose.sa;
     RowPoints points;
-    bool onInteger = false;
+    std::int32_t anyOnInteger = 0;
     for (int k = 0; k < kOutlinePoints; ++k) {
         const double px = profile[y][k][0];
         const double py = profile[y][k][1];
@@ -183,9 +195,9 @@ RowPoints transformRow(const RowPose& pose, int y) {
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
         points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
-        onInteger |= (xInt == x) | (depthInt == depth) | (nInt == n);
+        anyOnInteger |= onInteger(x, xInt) | onInteger(depth, depthInt) | onInteger(n, nInt);
     }
-    if (onInteger) transformExactly(pose, y, points);
+    if (anyOnInteger) transformExactly(pose, y, points);
     return points;
 }
 
