@@ -1,10 +1,18 @@
 #include "render/correct_trig.h"
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 
 namespace {
+
+// The bits of a double (std::bit_cast is missing from some libraries still in use).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 using u128 = unsigned __int128;
 
@@ -171,7 +179,7 @@ std::uint64_t bitsFrom(const std::uint64_t (&bits)[W], int from) {
 // the fraction by less than 2^-(64 N + 70).
 template <int N>
 Reduced<N> reduced(double magnitude) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t bits = bitsOf(magnitude);
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = static_cast<int>(bits >> 52) - 1075;
     const int first = e - 2 < 0 ? 0 : (e - 2) / 64;
@@ -203,7 +211,7 @@ Reduced<N> reduced(double magnitude) {
 // |x| < pi/4 as it stands: its bits lie well inside the fixed point.
 template <int N>
 Reduced<N> unreduced(double magnitude) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t bits = bitsOf(magnitude);
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = static_cast<int>(bits >> 52) - 1075;  // -79 < e < -52
     std::uint64_t placed[N + 1] = {};

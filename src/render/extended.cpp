@@ -1,9 +1,17 @@
 #include "render/extended.h"
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 
 namespace {
+
+// The bits of a double (std::bit_cast is missing from some libraries still in use).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 using u128 = unsigned __int128;
 
@@ -56,7 +64,7 @@ Extended fromInt(std::int64_t value) {
 }
 
 Extended fromDouble(double value) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t bits = bitsOf(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
