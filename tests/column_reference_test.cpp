@@ -112,8 +112,9 @@ TEST_F(ColumnAgainstReference, EveryPointOfRandomPosesIsTheModels) {
     }
 }
 
-// Random motions: any mix of the time factors, exact ones among them, and
-// spins that cancel the turn.
+// Random motions: any mix of the time factors, exact ones among them, spins
+// that cancel the turn, and spins that put one row's theta or centre right
+// on a rounding boundary, where only the exact steps can tell.
 TEST_F(ColumnAgainstReference, EveryRowOfRandomMotionsIsTheModels) {
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> unit(-1, 1);
@@ -121,22 +122,42 @@ TEST_F(ColumnAgainstReference, EveryRowOfRandomMotionsIsTheModels) {
         const int pick = static_cast<int>(random() % 8);
         return pick == 0 ? 0.0 : pick == 1 ? 1.0 : pick == 2 ? -1.0 : unit(random);
     };
+    const reference::Tables& model = reference::tables();
     for (int i = 0; i < 20000; ++i) {
         ColumnMotion motion{};
         motion.twistA = factor(), motion.twistB = factor(), motion.swayTime = factor();
-        switch (i % 3) {
+        // Not row 157: its sin(157 / 59) is one of the C library's values one unit off.
+        int steered = 1 + static_cast<int>(random() % (kColumnRows - 1));
+        if (steered == 157) steered = 156;
+        const double turn =
+            (motion.twistA * static_cast<double>(model.rowTwist[steered]) * motion.twistB + 1) * 6.283185307179586;
+        switch (i % 5) {
             case 0: motion.spin = std::ldexp(unit(random), static_cast<int>(random() % 43)); break;
             case 1: motion.spin = -6.283185307179586 * (1 + motion.twistA * motion.twistB * unit(random)); break;
+            case 2: {  // theta halfway between two floats
+                const float f = static_cast<float>(std::ldexp(unit(random), static_cast<int>(random() % 40)));
+                const double halfway = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
+                motion.spin = halfway - turn;
+                break;
+            }
+            case 3: {  // the centre's sum on an integer
+                const double sway = static_cast<double>(model.rowSway[steered]);
+                motion.spin = unit(random) * 20;
+                motion.swayTime = (std::floor(unit(random) * 10240 * sway) + 0.0) / (10240 * sway);
+                break;
+            }
             default: motion.spin = unit(random) * 20; break;
         }
-        const reference::Motion model = asReference(motion);
+        const reference::Motion expectedMotion = asReference(motion);
         for (int y = static_cast<int>(random() % 8); y < kColumnRows; y += 8) {
-            const RowPose pose = rowPose(motion, y);
-            const reference::Pose expected = reference::pose(model, y);
-            ASSERT_EQ(pose.theta, expected.theta) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.ca, expected.ca) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.sa, expected.sa) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.centre, expected.centre) << "motion " << i << ", row " << y;
+            for (int row : {y, steered}) {
+                const RowPose pose = rowPose(motion, row);
+                const reference::Pose expected = reference::pose(expectedMotion, row);
+                ASSERT_EQ(pose.theta, expected.theta) << "motion " << i << ", row " << row;
+                ASSERT_EQ(pose.ca, expected.ca) << "motion " << i << ", row " << row;
+                ASSERT_EQ(pose.sa, expected.sa) << "motion " << i << ", row " << row;
+                ASSERT_EQ(pose.centre, expected.centre) << "motion " << i << ", row " << row;
+            }
         }
     }
 }
