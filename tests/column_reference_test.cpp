@@ -50,6 +50,13 @@ void expectSamePoints(const RowPoints& got, const reference::Points& expected, c
     }
 }
 
+void expectSamePose(const RowPose& got, const reference::Pose& expected, const char* what, std::int64_t i, int y) {
+    ASSERT_EQ(got.theta, expected.theta) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.ca, expected.ca) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.sa, expected.sa) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.centre, expected.centre) << what << " " << i << ", row " << y;
+}
+
 class ColumnAgainstReference : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { buildColumnTables(); }
@@ -80,10 +87,7 @@ TEST_F(ColumnAgainstReference, EveryRowOfEveryTestedTimeIsTheModels) {
         for (int y = 0; y < kColumnRows; ++y) {
             const RowPose pose = rowPose(motion, y);
             const reference::Pose expected = reference::pose(model, y);
-            ASSERT_EQ(pose.theta, expected.theta) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.ca, expected.ca) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.sa, expected.sa) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.centre, expected.centre) << "t = " << t << ", row " << y;
+            expectSamePose(pose, expected, "t =", t, y);
             expectSamePoints(transformRow(pose, y), reference::points(expected), "t =", t, y);
         }
     }
@@ -151,12 +155,7 @@ TEST_F(ColumnAgainstReference, EveryRowOfRandomMotionsIsTheModels) {
         const reference::Motion expectedMotion = asReference(motion);
         for (int y = static_cast<int>(random() % 8); y < kColumnRows; y += 8) {
             for (int row : {y, steered}) {
-                const RowPose pose = rowPose(motion, row);
-                const reference::Pose expected = reference::pose(expectedMotion, row);
-                ASSERT_EQ(pose.theta, expected.theta) << "motion " << i << ", row " << row;
-                ASSERT_EQ(pose.ca, expected.ca) << "motion " << i << ", row " << row;
-                ASSERT_EQ(pose.sa, expected.sa) << "motion " << i << ", row " << row;
-                ASSERT_EQ(pose.centre, expected.centre) << "motion " << i << ", row " << row;
+                expectSamePose(rowPose(motion, row), reference::pose(expectedMotion, row), "motion", i, row);
             }
         }
     }

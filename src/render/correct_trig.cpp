@@ -1,18 +1,12 @@
 #include "render/correct_trig.h"
 
 #include <bit>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
 
-namespace {
+#include "render/extended.h"
 
-// The bits of a double (std::bit_cast is missing from some libraries still in use).
-std::uint64_t bitsOf(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+namespace {
 
 using u128 = unsigned __int128;
 

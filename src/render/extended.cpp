@@ -1,17 +1,9 @@
 #include "render/extended.h"
 
 #include <bit>
-#include <cstring>
 #include <cmath>
 
 namespace {
-
-// The bits of a double (std::bit_cast is missing from some libraries still in use).
-std::uint64_t bitsOf(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 using u128 = unsigned __int128;
 
