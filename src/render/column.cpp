@@ -123,9 +123,11 @@ std::int32_t exactDifference(float p, float q, float r, float s) {
         truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
 }
 
-// 1 where `sum` is an integer: its part after the point is exact, and not so
-// small that a float would lose it. Worked in floats and 32-bit integers, so
-// that the loop below is turned into vector code on any x86-64.
+// 1 where `sum` is an integer: its part after the point is exact, and a
+// float keeps any the column's products can give (one so small that a float
+// lost it would only send the row down the exact path). Worked in floats and
+// 32-bit integers, so that the loop below is turned into vector code on any
+// x86-64.
 std::int32_t onInteger(double sum, std::int32_t truncatedSum) {
     return static_cast<float>(sum - truncatedSum) == 0.0f;
 }
