@@ -117,7 +117,7 @@ float scaledAsFloat(double v, double (*correct)(double), double theta) {
 // without s reaching it too, since the 64-bit grid is finer. Truncating s
 // then gives the same integer. Only when s is an integer can the exact sum
 // lie just below (or above) it and round to 64 bits on the other side; those
-// rows are worked out again in software extended precision.
+// sums are worked out again in software extended precision.
 std::int32_t exactDifference(float p, float q, float r, float s) {
     return static_cast<std::int32_t>(
         truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
@@ -125,20 +125,28 @@ std::int32_t exactDifference(float p, float q, float r, float s) {
 
 // 1 where `sum` is an integer: its part after the point is exact, and a
 // float keeps any the column's products can give (one so small that a float
-// lost it would only send the row down the exact path). Worked in floats and
-// 32-bit integers, so that the loop below is turned into vector code on any
-// x86-64.
+// lost it would only send the sum down the exact path). Worked in floats and
+// 32-bit integers, so that the loop in transformRow is turned into vector
+// code on any x86-64.
 std::int32_t onInteger(double sum, std::int32_t truncatedSum) {
     return static_cast<float>(sum - truncatedSum) == 0.0f;
 }
 
+// trunc(p x q - r x s), in doubles unless the sum is an integer.
+std::int32_t truncatedDifference(float p, float q, float r, float s) {
+    const double sum = static_cast<double>(p) * q - static_cast<double>(r) * s;
+    const auto truncatedSum = static_cast<std::int32_t>(sum);
+    return onInteger(sum, truncatedSum) ? exactDifference(p, q, r, s) : truncatedSum;
+}
+
+// The row again, one sum at a time, for a row with an integer sum somewhere.
 void transformExactly(const RowPose& pose, int y, RowPoints& points) {
     for (int k = 0; k < kOutlinePoints; ++k) {
         const float px = profile[y][k][0], py = profile[y][k][1];
         const float tx = tangents[y][k][0], ty = tangents[y][k][1];
-        points.pointX[k] = pose.centre + exactDifference(px, pose.ca, py, pose.sa);
-        points.pointDepth[k] = exactDifference(px, pose.sa, -py, pose.ca);
-        const std::int32_t n = exactDifference(tx, pose.ca, ty, pose.sa);
+        points.pointX[k] = pose.centre + truncatedDifference(px, pose.ca, py, pose.sa);
+        points.pointDepth[k] = truncatedDifference(px, pose.sa, -py, pose.ca);
+        const std::int32_t n = truncatedDifference(tx, pose.ca, ty, pose.sa);
         points.pointLight[k] = (256 - n) * 32768 + 8388608;
     }
 }
