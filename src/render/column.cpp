@@ -123,14 +123,8 @@ std::int32_t exactDifference(float p, float q, float r, float s) {
         truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
 }
 
-// 1 where `sum` is an integer: its part after the point is exact, and a
-// float keeps any the column's products can give (one so small that a float
-// lost it would only send the sum down the exact path). Worked in floats and
-// 32-bit integers, so that the loop in transformRow is turned into vector
-// code on any x86-64.
-std::int32_t onInteger(double sum, std::int32_t truncatedSum) {
-    return static_cast<float>(sum - truncatedSum) == 0.0f;
-}
+// Whether `sum` is an integer: its part after the point is exact.
+bool onInteger(double sum, std::int32_t truncatedSum) { return sum - truncatedSum == 0; }
 
 // trunc(p x q - r x s), in doubles unless the sum is an integer.
 std::int32_t truncatedDifference(float p, float q, float r, float s) {
@@ -205,7 +199,12 @@ RowPoints transformRow(const RowPose& pose, int y) {
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
         points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
-        anyOnInteger |= onInteger(x, xInt) | onInteger(depth, depthInt) | onInteger(n, nInt);
+        // The parts after the point are exact, and their product is 0 when
+        // one is (or, harmlessly, when it is too small for a float). Tested
+        // as a float and kept in 32-bit integers, this loop is turned into
+        // vector code on any x86-64.
+        const double fractions = (x - xInt) * (depth - depthInt) * (n - nInt);
+        anyOnInteger |= static_cast<float>(fractions) == 0.0f;
     }
     if (anyOnInteger) transformExactly(pose, y, points);
     return points;
