@@ -253,8 +253,9 @@ bool nearestDouble(const Fixed<N>& v, double& out) {
     return !close;
 }
 
+// sin x or cos x with N words of fixed point; false if not settled.
 template <int N>
-bool sineAndCosine(double x, bool wantSine, double& out) {
+bool sineOrCosineIn(double x, bool wantSine, double& out) {
     const double magnitude = std::fabs(x);
     const Reduced<N> reduction = magnitude < 0.78539816339744828 ? unreduced<N>(magnitude) : reduced<N>(magnitude);
     const int quadrant = wantSine ? reduction.quadrant : (reduction.quadrant + 1) & 3;
@@ -272,9 +273,10 @@ bool sineAndCosine(double x, bool wantSine, double& out) {
 
 double sineOrCosine(double x, bool wantSine) {
     double out = 0;
-    if (sineAndCosine<3>(x, wantSine, out)) return out;
-    // Twice the bits: no double is known to come within 2^-120 of halfway.
-    sineAndCosine<6>(x, wantSine, out);
+    if (sineOrCosineIn<3>(x, wantSine, out)) return out;
+    // Twice the bits, for what the first pass could not settle (no double
+    // known to be hard to round needs them).
+    sineOrCosineIn<6>(x, wantSine, out);
     return out;
 }
 
