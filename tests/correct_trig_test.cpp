@@ -100,6 +100,17 @@ TEST_P(CorrectlyRounded, SineAndCosineAreTheDoublesNearestTheTrueValues) {
               << "\n";
 }
 
+// The wider pass, which the hardest arguments would fall back on, on a
+// sample of each range.
+TEST_P(CorrectlyRounded, TheWiderPassGivesTheSameDoubles) {
+    const Range range = ranges()[static_cast<std::size_t>(GetParam())];
+    for (std::size_t i = 0; i < range.arguments.size(); i += 10) {
+        const double x = range.arguments[i];
+        ASSERT_TRUE(sameBits(correctlyRoundedSinWide(x), viaMpfr(x, mpfr_sin))) << std::hexfloat << x;
+        ASSERT_TRUE(sameBits(correctlyRoundedCosWide(x), viaMpfr(x, mpfr_cos))) << std::hexfloat << x;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ranges, CorrectlyRounded, ::testing::Range(0, static_cast<int>(ranges().size())));
 
 }  // namespace

@@ -271,9 +271,12 @@ bool sineOrCosineIn(double x, bool wantSine, double& out) {
     return settled;
 }
 
-double sineOrCosine(double x, bool wantSine) {
+double sineOrCosine(double x, bool wantSine, bool wideOnly) {
+    if (!std::isfinite(x)) return x - x;
+    if (wantSine && std::fabs(x) < 0x1p-26) return x;  // |sin x - x| < |x|^3 / 6: under half a unit
+    if (!wantSine && std::fabs(x) < 0x1p-27) return 1;  // 1 - cos x < x^2 / 2: under half a unit below 1
     double out = 0;
-    if (sineOrCosineIn<3>(x, wantSine, out)) return out;
+    if (!wideOnly && sineOrCosineIn<3>(x, wantSine, out)) return out;
     // Twice the bits, for what the first pass could not settle (no double
     // known to be hard to round needs them).
     sineOrCosineIn<6>(x, wantSine, out);
@@ -282,14 +285,7 @@ double sineOrCosine(double x, bool wantSine) {
 
 }  // namespace
 
-double correctlyRoundedSin(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-26) return x;  // |sin x - x| < |x|^3 / 6: under half a unit
-    return sineOrCosine(x, true);
-}
-
-double correctlyRoundedCos(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-27) return 1;  // 1 - cos x < x^2 / 2: under half a unit below 1
-    return sineOrCosine(x, false);
-}
+double correctlyRoundedSin(double x) { return sineOrCosine(x, true, false); }
+double correctlyRoundedCos(double x) { return sineOrCosine(x, false, false); }
+double correctlyRoundedSinWide(double x) { return sineOrCosine(x, true, true); }
+double correctlyRoundedCosWide(double x) { return sineOrCosine(x, false, true); }
