@@ -174,8 +174,9 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
 }
 
 // Where the machine has AVX2 the loop below runs four points a step instead
-// of two; the arithmetic, and so every result, is the same.
-#if defined(__x86_64__)
+// of two; the arithmetic, and so every result, is the same. (The choice is
+// made at load time through glibc's indirect functions.)
+#if defined(__x86_64__) && defined(__GLIBC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 RowPoints transformRow(const RowPose& pose, int y) {
