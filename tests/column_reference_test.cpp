@@ -30,6 +30,7 @@ std::vector<std::int64_t> testedTimes() {
     std::vector<std::int64_t> times;
     for (std::int64_t frame = 0; frame < 4000; ++frame) times.push_back(frame * kSecond / 70);
     for (std::int64_t t = 1; t < 300; ++t) times.push_back(t);
+    for (std::int64_t t : {31455, 31456, 62911, 62912}) times.push_back(t);  // either side of a texture scroll step
     for (std::int64_t base : {std::int64_t{31455}, 3600 * kSecond, (std::int64_t{1} << 32) + 12345,
                               (std::int64_t{1} << 40) + 6789, (std::int64_t{1} << 62) + 1, -kSecond}) {
         for (std::int64_t t = base; t < base + 200 * 17045; t += 17045) times.push_back(t);
