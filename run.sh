@@ -3,7 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev \
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libmpfr-dev libbenchmark-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target vormistale vormistale-shot >/dev/null
 cd "$here/assets"
