@@ -30,6 +30,7 @@ std::vector<std::int64_t> testedTimes() {
     std::vector<std::int64_t> times;
     for (std::int64_t frame = 0; frame < 4000; ++frame) times.push_back(frame * kSecond / 70);
     for (std::int64_t t = 1; t < 300; ++t) times.push_back(t);
+    for (std::int64_t t : {31455, 31456, 62911, 62912}) times.push_back(t);  // either side of a texture scroll step
     for (std::int64_t base : {std::int64_t{31455}, 3600 * kSecond, (std::int64_t{1} << 32) + 12345,
                               (std::int64_t{1} << 40) + 6789, (std::int64_t{1} << 62) + 1, -kSecond}) {
         for (std::int64_t t = base; t < base + 200 * 17045; t += 17045) times.push_back(t);
@@ -48,6 +49,13 @@ void expectSamePoints(const RowPoints& got, const reference::Points& expected, c
         ASSERT_EQ(got.pointDepth[k], expected.depth[k]) << what << " " << t << ", row " << y << ", point " << k;
         ASSERT_EQ(got.pointLight[k], expected.light[k]) << what << " " << t << ", row " << y << ", point " << k;
     }
+}
+
+void expectSamePose(const RowPose& got, const reference::Pose& expected, const char* what, std::int64_t i, int y) {
+    ASSERT_EQ(got.theta, expected.theta) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.ca, expected.ca) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.sa, expected.sa) << what << " " << i << ", row " << y;
+    ASSERT_EQ(got.centre, expected.centre) << what << " " << i << ", row " << y;
 }
 
 class ColumnAgainstReference : public ::testing::Test {
@@ -80,10 +88,7 @@ TEST_F(ColumnAgainstReference, EveryRowOfEveryTestedTimeIsTheModels) {
         for (int y = 0; y < kColumnRows; ++y) {
             const RowPose pose = rowPose(motion, y);
             const reference::Pose expected = reference::pose(model, y);
-            ASSERT_EQ(pose.theta, expected.theta) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.ca, expected.ca) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.sa, expected.sa) << "t = " << t << ", row " << y;
-            ASSERT_EQ(pose.centre, expected.centre) << "t = " << t << ", row " << y;
+            expectSamePose(pose, expected, "t =", t, y);
             expectSamePoints(transformRow(pose, y), reference::points(expected), "t =", t, y);
         }
     }
@@ -112,8 +117,9 @@ TEST_F(ColumnAgainstReference, EveryPointOfRandomPosesIsTheModels) {
     }
 }
 
-// Random motions: any mix of the time factors, exact ones among them, and
-// spins that cancel the turn.
+// Random motions: any mix of the time factors, exact ones among them, spins
+// that cancel the turn, and spins that put one row's theta or centre right
+// on a rounding boundary, where only the exact steps can tell.
 TEST_F(ColumnAgainstReference, EveryRowOfRandomMotionsIsTheModels) {
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> unit(-1, 1);
@@ -121,22 +127,37 @@ TEST_F(ColumnAgainstReference, EveryRowOfRandomMotionsIsTheModels) {
         const int pick = static_cast<int>(random() % 8);
         return pick == 0 ? 0.0 : pick == 1 ? 1.0 : pick == 2 ? -1.0 : unit(random);
     };
+    const reference::Tables& model = reference::tables();
     for (int i = 0; i < 20000; ++i) {
         ColumnMotion motion{};
         motion.twistA = factor(), motion.twistB = factor(), motion.swayTime = factor();
-        switch (i % 3) {
+        // Not row 157: its sin(157 / 59) is one of the C library's values one unit off.
+        int steered = 1 + static_cast<int>(random() % (kColumnRows - 1));
+        if (steered == 157) steered = 156;
+        const double turn =
+            (motion.twistA * static_cast<double>(model.rowTwist[steered]) * motion.twistB + 1) * 6.283185307179586;
+        switch (i % 5) {
             case 0: motion.spin = std::ldexp(unit(random), static_cast<int>(random() % 43)); break;
             case 1: motion.spin = -6.283185307179586 * (1 + motion.twistA * motion.twistB * unit(random)); break;
+            case 2: {  // theta halfway between two floats
+                const float f = static_cast<float>(std::ldexp(unit(random), static_cast<int>(random() % 40)));
+                const double halfway = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
+                motion.spin = halfway - turn;
+                break;
+            }
+            case 3: {  // the centre's sum on an integer
+                const double sway = static_cast<double>(model.rowSway[steered]);
+                motion.spin = unit(random) * 20;
+                motion.swayTime = (std::floor(unit(random) * 10240 * sway) + 0.0) / (10240 * sway);
+                break;
+            }
             default: motion.spin = unit(random) * 20; break;
         }
-        const reference::Motion model = asReference(motion);
+        const reference::Motion expectedMotion = asReference(motion);
         for (int y = static_cast<int>(random() % 8); y < kColumnRows; y += 8) {
-            const RowPose pose = rowPose(motion, y);
-            const reference::Pose expected = reference::pose(model, y);
-            ASSERT_EQ(pose.theta, expected.theta) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.ca, expected.ca) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.sa, expected.sa) << "motion " << i << ", row " << y;
-            ASSERT_EQ(pose.centre, expected.centre) << "motion " << i << ", row " << y;
+            for (int row : {y, steered}) {
+                expectSamePose(rowPose(motion, row), reference::pose(expectedMotion, row), "motion", i, row);
+            }
         }
     }
 }

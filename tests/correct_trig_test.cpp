@@ -81,22 +81,36 @@ std::vector<Range> ranges() {
     return all;
 }
 
-TEST(CorrectlyRounded, SineAndCosineAreTheDoublesNearestTheTrueValues) {
-    for (const Range& range : ranges()) {
-        int libraryDiffers = 0;
-        for (double x : range.arguments) {
-            const double sine = viaMpfr(x, mpfr_sin), cosine = viaMpfr(x, mpfr_cos);
-            ASSERT_TRUE(sameBits(correctlyRoundedSin(x), sine))
-                << range.name << ": sin(" << std::hexfloat << x << ") = " << correctlyRoundedSin(x) << ", not " << sine;
-            ASSERT_TRUE(sameBits(correctlyRoundedCos(x), cosine))
-                << range.name << ": cos(" << std::hexfloat << x << ") = " << correctlyRoundedCos(x) << ", not "
-                << cosine;
-            libraryDiffers += !sameBits(std::sin(x), sine) + !sameBits(std::cos(x), cosine);
-        }
-        // For the record: how often the C library's own answer is another double.
-        std::cout << range.name << ": the C library differs in " << libraryDiffers << " of "
-                  << 2 * range.arguments.size() << "\n";
+// One case a range, so that the ranges run side by side.
+class CorrectlyRounded : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorrectlyRounded, SineAndCosineAreTheDoublesNearestTheTrueValues) {
+    const Range range = ranges()[static_cast<std::size_t>(GetParam())];
+    int libraryDiffers = 0;
+    for (double x : range.arguments) {
+        const double sine = viaMpfr(x, mpfr_sin), cosine = viaMpfr(x, mpfr_cos);
+        ASSERT_TRUE(sameBits(correctlyRoundedSin(x), sine))
+            << range.name << ": sin(" << std::hexfloat << x << ") = " << correctlyRoundedSin(x) << ", not " << sine;
+        ASSERT_TRUE(sameBits(correctlyRoundedCos(x), cosine))
+            << range.name << ": cos(" << std::hexfloat << x << ") = " << correctlyRoundedCos(x) << ", not " << cosine;
+        libraryDiffers += !sameBits(std::sin(x), sine) + !sameBits(std::cos(x), cosine);
+    }
+    // For the record: how often the C library's own answer is another double.
+    std::cout << range.name << ": the C library differs in " << libraryDiffers << " of " << 2 * range.arguments.size()
+              << "\n";
+}
+
+// The wider pass, which the hardest arguments would fall back on, on a
+// sample of each range.
+TEST_P(CorrectlyRounded, TheWiderPassGivesTheSameDoubles) {
+    const Range range = ranges()[static_cast<std::size_t>(GetParam())];
+    for (std::size_t i = 0; i < range.arguments.size(); i += 10) {
+        const double x = range.arguments[i];
+        ASSERT_TRUE(sameBits(correctlyRoundedSinWide(x), viaMpfr(x, mpfr_sin))) << std::hexfloat << x;
+        ASSERT_TRUE(sameBits(correctlyRoundedCosWide(x), viaMpfr(x, mpfr_cos))) << std::hexfloat << x;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CorrectlyRounded, ::testing::Range(0, static_cast<int>(ranges().size())));
 
 }  // namespace

@@ -48,6 +48,9 @@ Motion motion(std::int64_t t) {
             cosOf(ticks / 2945174)};
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("sse3")))
+#endif
 Pose pose(const Motion& m, int y) {
     const long double twist = m.twistA * tables().rowTwist[y] * m.twistB;
     Pose p;
@@ -58,6 +61,11 @@ Pose pose(const Motion& m, int y) {
     return p;
 }
 
+// SSE3's fisttp truncates without switching the x87's rounding mode, as the
+// program's first column did; the results are the same either way.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("sse3")))
+#endif
 Points points(const Pose& pose) {
     const long double ca = pose.ca, sa = pose.sa;
     Points out;

@@ -117,19 +117,30 @@ float scaledAsFloat(double v, double (*correct)(double), double theta) {
 // without s reaching it too, since the 64-bit grid is finer. Truncating s
 // then gives the same integer. Only when s is an integer can the exact sum
 // lie just below (or above) it and round to 64 bits on the other side; those
-// rows are worked out again in software extended precision.
+// sums are worked out again in software extended precision.
 std::int32_t exactDifference(float p, float q, float r, float s) {
     return static_cast<std::int32_t>(
         truncated(subtract(multiply(fromFloat(p), fromFloat(q)), multiply(fromFloat(r), fromFloat(s)))));
 }
 
+// Whether `sum` is an integer: its part after the point is exact.
+bool onInteger(double sum, std::int32_t truncatedSum) { return sum - truncatedSum == 0; }
+
+// trunc(p x q - r x s), in doubles unless the sum is an integer.
+std::int32_t truncatedDifference(float p, float q, float r, float s) {
+    const double sum = static_cast<double>(p) * q - static_cast<double>(r) * s;
+    const auto truncatedSum = static_cast<std::int32_t>(sum);
+    return onInteger(sum, truncatedSum) ? exactDifference(p, q, r, s) : truncatedSum;
+}
+
+// The row again, one sum at a time, for a row with an integer sum somewhere.
 void transformExactly(const RowPose& pose, int y, RowPoints& points) {
     for (int k = 0; k < kOutlinePoints; ++k) {
         const float px = profile[y][k][0], py = profile[y][k][1];
         const float tx = tangents[y][k][0], ty = tangents[y][k][1];
-        points.pointX[k] = pose.centre + exactDifference(px, pose.ca, py, pose.sa);
-        points.pointDepth[k] = exactDifference(px, pose.sa, -py, pose.ca);
-        const std::int32_t n = exactDifference(tx, pose.ca, ty, pose.sa);
+        points.pointX[k] = pose.centre + truncatedDifference(px, pose.ca, py, pose.sa);
+        points.pointDepth[k] = truncatedDifference(px, pose.sa, -py, pose.ca);
+        const std::int32_t n = truncatedDifference(tx, pose.ca, ty, pose.sa);
         points.pointLight[k] = (256 - n) * 32768 + 8388608;
     }
 }
@@ -162,11 +173,17 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
     return pose;
 }
 
+// Where the machine has AVX2 the loop below runs four points a step instead
+// of two; the arithmetic, and so every result, is the same. (The choice is
+// made at load time through glibc's indirect functions.)
+#if defined(__x86_64__) && defined(__GLIBC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 RowPoints transformRow(const RowPose& pose, int y) {
     const double ca = pose.ca;
     const double sa = pose.sa;
     RowPoints points;
-    bool onInteger = false;
+    std::int32_t anyOnInteger = 0;
     for (int k = 0; k < kOutlinePoints; ++k) {
         const double px = profile[y][k][0];
         const double py = profile[y][k][1];
@@ -183,9 +200,14 @@ RowPoints transformRow(const RowPose& pose, int y) {
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
         points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
-        onInteger |= (xInt == x) | (depthInt == depth) | (nInt == n);
+        // The parts after the point are exact, and their product is 0 when
+        // one is (or, harmlessly, when it is too small for a float). Tested
+        // as a float and kept in 32-bit integers, this loop is turned into
+        // vector code on any x86-64.
+        const double fractions = (x - xInt) * (depth - depthInt) * (n - nInt);
+        anyOnInteger |= static_cast<float>(fractions) == 0.0f;
     }
-    if (onInteger) transformExactly(pose, y, points);
+    if (anyOnInteger) transformExactly(pose, y, points);
     return points;
 }
 

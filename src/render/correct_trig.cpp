@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/double_bits.h"
+#include "render/extended.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ std::uint64_t bitsFrom(const std::uint64_t (&bits)[W], int from) {
 // the fraction by less than 2^-(64 N + 70).
 template <int N>
 Reduced<N> reduced(double magnitude) {
-    const std::uint64_t bits = doubleBits(magnitude);
+    const std::uint64_t bits = bitsOf(magnitude);
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = static_cast<int>(bits >> 52) - 1075;
     const int first = e - 2 < 0 ? 0 : (e - 2) / 64;
@@ -205,7 +205,7 @@ Reduced<N> reduced(double magnitude) {
 // |x| < pi/4 as it stands: its bits lie well inside the fixed point.
 template <int N>
 Reduced<N> unreduced(double magnitude) {
-    const std::uint64_t bits = doubleBits(magnitude);
+    const std::uint64_t bits = bitsOf(magnitude);
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = static_cast<int>(bits >> 52) - 1075;  // -79 < e < -52
     std::uint64_t placed[N + 1] = {};
@@ -253,8 +253,9 @@ bool nearestDouble(const Fixed<N>& v, double& out) {
     return !close;
 }
 
+// sin x or cos x with N words of fixed point; false if not settled.
 template <int N>
-bool sineAndCosine(double x, bool wantSine, double& out) {
+bool sineOrCosineIn(double x, bool wantSine, double& out) {
     const double magnitude = std::fabs(x);
     const Reduced<N> reduction = magnitude < 0.78539816339744828 ? unreduced<N>(magnitude) : reduced<N>(magnitude);
     const int quadrant = wantSine ? reduction.quadrant : (reduction.quadrant + 1) & 3;
@@ -270,24 +271,21 @@ bool sineAndCosine(double x, bool wantSine, double& out) {
     return settled;
 }
 
-double sineOrCosine(double x, bool wantSine) {
+double sineOrCosine(double x, bool wantSine, bool wideOnly) {
+    if (!std::isfinite(x)) return x - x;
+    if (wantSine && std::fabs(x) < 0x1p-26) return x;  // |sin x - x| < |x|^3 / 6: under half a unit
+    if (!wantSine && std::fabs(x) < 0x1p-27) return 1;  // 1 - cos x < x^2 / 2: under half a unit below 1
     double out = 0;
-    if (sineAndCosine<3>(x, wantSine, out)) return out;
-    // Twice the bits: no double is known to come within 2^-120 of halfway.
-    sineAndCosine<6>(x, wantSine, out);
+    if (!wideOnly && sineOrCosineIn<3>(x, wantSine, out)) return out;
+    // Twice the bits, for what the first pass could not settle (no double
+    // known to be hard to round needs them).
+    sineOrCosineIn<6>(x, wantSine, out);
     return out;
 }
 
 }  // namespace
 
-double correctlyRoundedSin(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-26) return x;  // |sin x - x| < |x|^3 / 6: under half a unit
-    return sineOrCosine(x, true);
-}
-
-double correctlyRoundedCos(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-27) return 1;  // 1 - cos x < x^2 / 2: under half a unit below 1
-    return sineOrCosine(x, false);
-}
+double correctlyRoundedSin(double x) { return sineOrCosine(x, true, false); }
+double correctlyRoundedCos(double x) { return sineOrCosine(x, false, false); }
+double correctlyRoundedSinWide(double x) { return sineOrCosine(x, true, true); }
+double correctlyRoundedCosWide(double x) { return sineOrCosine(x, false, true); }

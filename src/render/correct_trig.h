@@ -7,3 +7,8 @@
 // to halfway between two doubles is worked out again with twice the bits.
 double correctlyRoundedSin(double x);
 double correctlyRoundedCos(double x);
+
+// The same from the wider pass alone, which the functions above need only
+// for arguments too close to call; for the tests of that pass.
+double correctlyRoundedSinWide(double x);
+double correctlyRoundedCosWide(double x);

@@ -3,8 +3,6 @@
 #include <bit>
 #include <cmath>
 
-#include "render/double_bits.h"
-
 namespace {
 
 using u128 = unsigned __int128;
@@ -58,7 +56,7 @@ Extended fromInt(std::int64_t value) {
 }
 
 Extended fromDouble(double value) {
-    const std::uint64_t bits = doubleBits(value);
+    const std::uint64_t bits = bitsOf(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -10,6 +10,7 @@
 //   Extended q = divide(fromInt(t), fromInt(1948613));
 //   double spin = toDouble(q);   // one rounding, 64 bits to 53, as a store does
 #include <cstdint>
+#include <cstring>
 
 struct Extended {
     bool negative;
@@ -33,3 +34,11 @@ Extended divide(Extended a, Extended b);
 double toDouble(Extended value);
 float toFloat(Extended value);
 std::int64_t truncated(Extended value);
+
+// The bits of a double (std::bit_cast is missing from some C++ libraries
+// still in use, emscripten's among them).
+inline std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
