@@ -283,4 +283,57 @@ TEST_F(Span, DifferencesBeyond32BitsWrapWithoutFault) {
     EXPECT_EQ(pixel(20, 1), ((std::uint32_t(u0) + std::uint32_t(step)) >> 16) & 255);
 }
 
+// The rasterizer as its description reads, one pixel after the other, for
+// comparison with the one that tests several depths at once.
+void drawSpanPixelByPixel(std::int32_t row, std::int32_t x0, std::int32_t u0, std::int32_t light0, std::int32_t depth0,
+                          std::int32_t x1, std::int32_t u1, std::int32_t light1, std::int32_t depth1) {
+    if (x0 >= x1) return;
+    const std::int32_t n = x1 - x0;
+    auto difference = [](std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(std::uint32_t(b) - std::uint32_t(a)); };
+    const auto du = std::uint32_t(difference(u0, u1) / n), dl = std::uint32_t(difference(light0, light1) / n),
+               dz = std::uint32_t(difference(depth0, depth1) / n);
+    std::uint32_t u = std::uint32_t(u0), l = std::uint32_t(light0), z = std::uint32_t(depth0);
+    const std::uint32_t textureRow = (std::uint32_t(row) + std::uint32_t(textureScroll)) & 255;
+    for (std::int32_t p = row * 320 + x0; p < row * 320 + x1; ++p, u += du, l += dl, z += dz) {
+        if (std::int32_t(z) < std::int32_t{depthBuffer[p]}) {
+            const std::uint8_t texel = texture->pixels[textureRow * 256 + ((u >> 16) & 255)];
+            screen->buffer[p] = shadeTable[texel * 256 + lightRamp[(l >> 16) & 255]];
+            depthBuffer[p] = static_cast<std::uint16_t>(z);
+        }
+    }
+}
+
+// Spans of every width over a depth buffer of random depths, so that groups of
+// pixels are partly hidden, with depths that cross 0 and 0xFFFF and values that wrap.
+TEST_F(Span, AgreesWithThePixelByPixelLoopOnRandomSpans) {
+    std::mt19937 draw(17);
+    auto between = [&](std::int32_t low, std::int32_t high) { return low + std::int32_t(draw() % std::uint32_t(high - low + 1)); };
+    std::vector<std::uint8_t> expectedPixels(64000);
+    std::vector<std::uint16_t> expectedDepths(64000);
+    for (int round = 0; round < 40; ++round) {
+        for (auto& z : depths) z = static_cast<std::uint16_t>(round % 4 == 0 ? 0xFFFF : between(0, 0xFFFF));
+        screen->clear();
+        expectedPixels.assign(screen->buffer, screen->buffer + 64000);
+        expectedDepths = depths;
+        textureScroll = std::int32_t(draw());
+        for (int span = 0; span < 400; ++span) {
+            const std::int32_t row = between(0, 199), x0 = between(0, 319), x1 = between(x0 + 1, 320);
+            const bool wild = span % 8 == 0;  // any 32-bit values at all
+            const std::int32_t u0 = wild ? std::int32_t(draw()) : between(0, 255) << 16, u1 = wild ? std::int32_t(draw()) : between(0, 255) << 16;
+            const std::int32_t l0 = wild ? std::int32_t(draw()) : between(0, 255) << 16, l1 = wild ? std::int32_t(draw()) : between(0, 255) << 16;
+            const std::int32_t z0 = wild ? std::int32_t(draw()) : between(-2000, 0x10000 + 2000), z1 = wild ? std::int32_t(draw()) : between(-2000, 0x10000 + 2000);
+
+            drawSpan(row, x0, u0, l0, z0, x1, u1, l1, z1);
+            std::uint8_t* const shown = screen->buffer;
+            screen->buffer = expectedPixels.data();
+            depthBuffer = expectedDepths.data();
+            drawSpanPixelByPixel(row, x0, u0, l0, z0, x1, u1, l1, z1);
+            screen->buffer = shown;
+            depthBuffer = depths.data();
+        }
+        ASSERT_EQ(depths, expectedDepths) << "round " << round;
+        ASSERT_TRUE(std::equal(expectedPixels.begin(), expectedPixels.end(), screen->buffer)) << "round " << round;
+    }
+}
+
 }  // namespace
