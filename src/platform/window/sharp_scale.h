@@ -22,4 +22,17 @@ std::vector<ScaleTap> scaleTaps(int outputSize, int pictureSize, int block);
 void sharpScale(const std::uint32_t* picture, const std::vector<ScaleTap>& columns,
                 const std::vector<ScaleTap>& rows, std::uint32_t* output, int pitch);
 
+// A part of a picture or of its enlargement: [left, right) x [top, bottom).
+struct ScaleRect {
+    int left, top, right, bottom;
+};
+
+// The output pixels whose taps read any picture pixel in `part`.
+ScaleRect scaledPart(const std::vector<ScaleTap>& columns, const std::vector<ScaleTap>& rows, const ScaleRect& part);
+
+// Only the output pixels in `part` (an output rect); `output` is still the
+// first pixel of the whole output, and those outside `part` are not touched.
+void sharpScalePart(const std::uint32_t* picture, const std::vector<ScaleTap>& columns,
+                    const std::vector<ScaleTap>& rows, const ScaleRect& part, std::uint32_t* output, int pitch);
+
 }  // namespace pc
