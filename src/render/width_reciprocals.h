@@ -2,18 +2,20 @@
 // Signed 32-bit division by a span width (1 to 320 pixels), truncated toward
 // zero, as a multiplication by a reciprocal from a table built at compile time.
 //
-// For a width n with 2^(c-1) < n <= 2^c, the multiplier is m = ceil(2^(31+c) / n)
-// (below 2^32) and the quotient of a magnitude x <= 2^31 is (x * m) >> (31 + c):
-// m overshoots 2^(31+c) / n by less than 1, so x * m / 2^(31+c) overshoots x / n
-// by less than x / 2^(31+c) <= 1 / n, which never reaches the next whole number.
-// The product stays below 2^63.
+// For a width n with 2^(c-1) < n <= 2^c, the multiplier is m = floor(2^s / n) + 1
+// with s = 31 + c: m = (2^s + e) / n with 0 < e <= n, and m < 2^32. Then
+// x * m / 2^s = x / n + d with d = x * e / (n * 2^s), |d| <= |x| / 2^s <= 1 / n.
+// For 0 <= x < 2^31, x = qn + r with 0 <= r < n and d < 1 / n: the floor is q.
+// For x < 0, -x = qn + r: x / n + d = -q - r / n - |d| with 0 < r / n + |d| <= 1,
+// so the floor is -q - 1, and adding 1 gives the truncated -q. The signed
+// product stays within 2^63.
 #include <array>
 #include <cstdint>
 
 inline constexpr std::int32_t kWidestSpan = 320;
 
 struct WidthReciprocal {
-    std::uint32_t multiplier;
+    std::int64_t multiplier;
     std::uint32_t shift;
 };
 
@@ -22,8 +24,8 @@ constexpr std::array<WidthReciprocal, kWidestSpan + 1> widthReciprocals() {
     for (std::uint32_t n = 1; n <= kWidestSpan; ++n) {
         std::uint32_t c = 0;
         while ((1u << c) < n) ++c;
-        const std::uint64_t power = std::uint64_t{1} << (31 + c);
-        table[n] = {static_cast<std::uint32_t>((power + n - 1) / n), 31 + c};
+        const std::int64_t power = std::int64_t{1} << (31 + c);
+        table[n] = {power / n + 1, 31 + c};
     }
     return table;
 }
@@ -33,11 +35,6 @@ inline constexpr std::array<WidthReciprocal, kWidestSpan + 1> kWidthReciprocals 
 // dividend / n for 1 <= n <= kWidestSpan, exactly as the signed division gives it.
 inline std::int32_t dividedByWidth(std::int32_t dividend, std::int32_t n) {
     const WidthReciprocal reciprocal = kWidthReciprocals[static_cast<std::uint32_t>(n)];
-    // All ones for a negative dividend, else 0 (no branch: the signs of a
-    // span's steps follow no pattern). (x ^ sign) - sign is then the magnitude,
-    // 2^31 for the most negative dividend, and turns the quotient's sign back.
-    const std::uint32_t sign = static_cast<std::uint32_t>(dividend >> 31);
-    const std::uint32_t magnitude = (static_cast<std::uint32_t>(dividend) ^ sign) - sign;
-    const auto quotient = static_cast<std::uint32_t>((std::uint64_t{magnitude} * reciprocal.multiplier) >> reciprocal.shift);
-    return static_cast<std::int32_t>((quotient ^ sign) - sign);
+    const std::int64_t floor = (dividend * reciprocal.multiplier) >> reciprocal.shift;  // an arithmetic shift
+    return static_cast<std::int32_t>(floor) - (dividend >> 31);                        // + 1 below zero
 }
