@@ -36,5 +36,5 @@ inline constexpr std::array<WidthReciprocal, kWidestSpan + 1> kWidthReciprocals 
 inline std::int32_t dividedByWidth(std::int32_t dividend, std::int32_t n) {
     const WidthReciprocal reciprocal = kWidthReciprocals[static_cast<std::uint32_t>(n)];
     const std::int64_t floor = (dividend * reciprocal.multiplier) >> reciprocal.shift;  // an arithmetic shift
-    return static_cast<std::int32_t>(floor) - (dividend >> 31);                        // + 1 below zero
+    return static_cast<std::int32_t>(floor - (dividend >> 31));                        // + 1 below zero
 }
