@@ -10,6 +10,7 @@
 #include "render/colour_tables.h"
 #include "render/render_state.h"
 #include "render/span.h"
+#include "span_pixel_by_pixel.h"
 #include "texture/texture.h"
 #include "texture_test_support.h"
 #include "virtual_pc.h"
@@ -281,26 +282,6 @@ TEST_F(Span, DifferencesBeyond32BitsWrapWithoutFault) {
     const std::int32_t step = static_cast<std::int32_t>(std::uint32_t(u1) - std::uint32_t(u0)) / 2;
     EXPECT_EQ(pixel(20, 0), 0);
     EXPECT_EQ(pixel(20, 1), ((std::uint32_t(u0) + std::uint32_t(step)) >> 16) & 255);
-}
-
-// The rasterizer as its description reads, one pixel after the other, for
-// comparison with the one that tests several depths at once.
-void drawSpanPixelByPixel(std::int32_t row, std::int32_t x0, std::int32_t u0, std::int32_t light0, std::int32_t depth0,
-                          std::int32_t x1, std::int32_t u1, std::int32_t light1, std::int32_t depth1) {
-    if (x0 >= x1) return;
-    const std::int32_t n = x1 - x0;
-    auto difference = [](std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(std::uint32_t(b) - std::uint32_t(a)); };
-    const auto du = std::uint32_t(difference(u0, u1) / n), dl = std::uint32_t(difference(light0, light1) / n),
-               dz = std::uint32_t(difference(depth0, depth1) / n);
-    std::uint32_t u = std::uint32_t(u0), l = std::uint32_t(light0), z = std::uint32_t(depth0);
-    const std::uint32_t textureRow = (std::uint32_t(row) + std::uint32_t(textureScroll)) & 255;
-    for (std::int32_t p = row * 320 + x0; p < row * 320 + x1; ++p, u += du, l += dl, z += dz) {
-        if (std::int32_t(z) < std::int32_t{depthBuffer[p]}) {
-            const std::uint8_t texel = texture->pixels[textureRow * 256 + ((u >> 16) & 255)];
-            screen->buffer[p] = shadeTable[texel * 256 + lightRamp[(l >> 16) & 255]];
-            depthBuffer[p] = static_cast<std::uint16_t>(z);
-        }
-    }
 }
 
 // Spans of every width over a depth buffer of random depths, so that groups of
