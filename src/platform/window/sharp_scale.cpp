@@ -67,7 +67,7 @@ ScaleRect scaledPart(const std::vector<ScaleTap>& columns, const std::vector<Sca
 
 void sharpScalePart(const std::uint32_t* picture, const std::vector<ScaleTap>& columns,
                     const std::vector<ScaleTap>& rows, const ScaleRect& part, std::uint32_t* output, int pitch) {
-    if (part.right <= part.left || part.bottom <= part.top) return;
+    if (part.empty()) return;
     const auto width = static_cast<std::size_t>(part.right - part.left);
     const ScaleTap* firstColumn = columns.data() + part.left;
     // Scaled picture rows, made once each and kept while output rows use them.

@@ -3,7 +3,6 @@
 // the CPU straight into the window's pixels.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -26,15 +25,11 @@ struct PictureChange {
         return change;
     }
     ScaleRect bounds() const {
-        ScaleRect around{kPictureWidth, kPictureHeight, 0, 0};
-        for (const ScaleRect& band : bands) {
-            if (band.right <= band.left) continue;
-            around = {std::min(around.left, band.left), std::min(around.top, band.top),
-                      std::max(around.right, band.right), std::max(around.bottom, band.bottom)};
-        }
-        return around;
+        ScaleRect all{};
+        for (const ScaleRect& band : bands) all = all.around(band);
+        return all;
     }
-    bool any() const { return bounds().right > 0; }
+    bool any() const { return !bounds().empty(); }
 };
 
 class WindowCanvas {

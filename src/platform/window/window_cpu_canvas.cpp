@@ -1,6 +1,5 @@
 // The picture scaled on the CPU straight into the window's own pixels (X
 // shared memory on X11), without SDL's renderer: one pass, no textures.
-#include <algorithm>
 #include <vector>
 
 #include "platform/window/picture_fit.h"
@@ -49,16 +48,14 @@ public:
         auto* place = static_cast<std::uint32_t*>(target->pixels) + fit_.y * pitch + fit_.x;
         // Only the window pixels that show a changed picture pixel are drawn,
         // unless the window lost everything.
-        ScaleRect drawn{fit_.width, fit_.height, 0, 0};
+        ScaleRect drawn{};
         for (const ScaleRect& band : (whole ? PictureChange::all() : change).bands) {
             const ScaleRect part = scaledPart(columns_, rows_, band);
-            if (part.right <= part.left || part.bottom <= part.top) continue;
             sharpScalePart(picture, columns_, rows_, part, place, pitch);
-            drawn = {std::min(drawn.left, part.left), std::min(drawn.top, part.top),
-                     std::max(drawn.right, part.right), std::max(drawn.bottom, part.bottom)};
+            drawn = drawn.around(part);
         }
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (drawn.right <= drawn.left && !whole) return;
+        if (drawn.empty() && !whole) return;
         // The bars stay as they were: only what was drawn goes to the screen.
         const SDL_Rect all{0, 0, surface_->w, surface_->h};
         const SDL_Rect picturePart{fit_.x + drawn.left, fit_.y + drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};

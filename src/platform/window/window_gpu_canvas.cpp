@@ -64,7 +64,7 @@ public:
     }
 
     void present(const std::uint32_t* picture, const PictureChange& change, bool) override {
-        if (const ScaleRect changed = change.bounds(); changed.right > changed.left) {
+        if (const ScaleRect changed = change.bounds(); !changed.empty()) {
             const SDL_Rect part{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
             SDL_UpdateTexture(picture_, &part, picture + changed.top * kPictureWidth + changed.left, kPictureWidth * 4);
         }

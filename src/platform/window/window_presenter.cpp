@@ -149,7 +149,7 @@ private:
         PictureChange change;
         for (int b = 0; b < kChangeBands; ++b) {
             ScaleRect& part = change.bands[b];
-            part = {kPictureWidth, kPictureHeight, 0, 0};
+            part = {};
             for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
                 const std::uint8_t* next = picture.pixels + y * kPictureWidth;
                 const std::uint8_t* now = pixels_ + y * kPictureWidth;
@@ -157,7 +157,7 @@ private:
                 int left = 0, right = kPictureWidth;
                 while (next[left] == now[left]) ++left;
                 while (next[right - 1] == now[right - 1]) --right;
-                part = {std::min(part.left, left), std::min(part.top, y), std::max(part.right, right), y + 1};
+                part = part.around({left, y, right, y + 1});
             }
         }
         return change;
