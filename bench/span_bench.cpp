@@ -7,11 +7,13 @@
 #include <random>
 #include <vector>
 
+#include "../tests/span_pixel_by_pixel.h"
 #include "../tests/test_palettes.h"
 #include "display/screen.h"
 #include "platform/presenter.h"
 #include "platform/pc/vga.h"
 #include "render/colour_tables.h"
+#include "render/column.h"
 #include "render/render_state.h"
 #include "render/span.h"
 #include "texture/texture.h"
@@ -87,24 +89,27 @@ std::vector<SpanArgs> frameOfSpans(std::int32_t depthLow, std::int32_t depthHigh
 
 std::int64_t pixelsOf(const std::vector<SpanArgs>& spans) {
     std::int64_t pixels = 0;
-    for (const SpanArgs& s : spans) pixels += s.x1 - s.x0;
+    for (const SpanArgs& s : spans) pixels += std::max(0, s.x1 - s.x0);
     return pixels;
 }
 
-void drawFrame(const std::vector<SpanArgs>& spans) {
-    for (const SpanArgs& s : spans) drawSpan(s.row, s.x0, s.u0, s.light0, s.depth0, s.x1, s.u1, s.light1, s.depth1);
+using SpanDrawer = void (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t);
+
+void drawFrame(const std::vector<SpanArgs>& spans, SpanDrawer draw = drawSpan) {
+    for (const SpanArgs& s : spans) draw(s.row, s.x0, s.u0, s.light0, s.depth0, s.x1, s.u1, s.light1, s.depth1);
 }
 
 // depthReset: the depth every entry holds before a frame (0xFFFF: all drawn; 0: all hidden).
 // A benchmark argument other than 0 makes every span that wide.
-void spans(benchmark::State& state, std::uint16_t depthReset) {
+void spans(benchmark::State& state, std::uint16_t depthReset, SpanDrawer draw = drawSpan) {
     setUpOnce();
     const std::vector<SpanArgs> frame = frameOfSpans(-8000, 8000, std::int32_t(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         std::fill(depthBuffer, depthBuffer + 64000, depthReset);
         state.ResumeTiming();
-        drawFrame(frame);
+        drawFrame(frame, draw);
         benchmark::DoNotOptimize(screen->buffer);
     }
     state.SetItemsProcessed(state.iterations() * pixelsOf(frame));
@@ -113,6 +118,8 @@ void spans(benchmark::State& state, std::uint16_t depthReset) {
 
 // Every pixel passes the depth test: the first drawing of a freshly reset frame.
 void spansVisible(benchmark::State& state) { spans(state, 0xFFFF); }
+// The baseline: the same spans drawn one pixel after the other, with divisions.
+void spansVisiblePixelByPixel(benchmark::State& state) { spans(state, 0xFFFF, drawSpanPixelByPixel); }
 // Every pixel fails the depth test.
 void spansHidden(benchmark::State& state) { spans(state, 0); }
 // The frame drawn twice over the same reset: the second pass finds about half its pixels nearer.
@@ -132,7 +139,44 @@ void spansMixed(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pixelsOf(second));
 }
 
+// The spans the column itself gives over a second of frames (widths 1 to about
+// 20, nearly every pixel visible), each frame on a fresh depth buffer.
+std::vector<SpanArgs> recordedSpans;
+void recordSpan(std::int32_t row, std::int32_t x0, std::int32_t u0, std::int32_t light0, std::int32_t depth0,
+                std::int32_t x1, std::int32_t u1, std::int32_t light1, std::int32_t depth1) {
+    recordedSpans.push_back({row, x0, u0, light0, depth0, x1, u1, light1, depth1});
+}
+
+void columnSpans(benchmark::State& state, SpanDrawer draw) {
+    setUpOnce();
+    static std::vector<std::vector<SpanArgs>> frames;
+    if (frames.empty()) {
+        buildColumnTables();
+        for (std::int64_t t = 0; t < 1193180; t += 1193180 / 70) {
+            recordedSpans.clear();
+            const ColumnMotion motion = columnMotion(t);
+            for (int y = 0; y < kColumnRows; ++y) emitRow(y, transformRow(rowPose(motion, y), y), recordSpan);
+            frames.push_back(recordedSpans);
+        }
+    }
+    std::size_t next = 0;
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        const std::vector<SpanArgs>& frame = frames[next++ % frames.size()];
+        state.PauseTiming();
+        std::fill(depthBuffer, depthBuffer + 64000, 0xFFFF);
+        state.ResumeTiming();
+        drawFrame(frame, draw);
+        benchmark::DoNotOptimize(screen->buffer);
+        pixels += pixelsOf(frame);
+    }
+    state.SetItemsProcessed(pixels);
+}
+BENCHMARK_CAPTURE(columnSpans, drawSpan, drawSpan)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(columnSpans, pixel_by_pixel, drawSpanPixelByPixel)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(spansVisible)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(spansVisiblePixelByPixel)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(spansHidden)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(spansMixed)->Unit(benchmark::kMicrosecond);
 

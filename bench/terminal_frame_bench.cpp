@@ -12,6 +12,7 @@
 #include "../tests/picture_data.h"
 #include "frame_loop_run.h"
 #include "platform/terminal/cell_encoder.h"
+#include "platform/terminal/terminal_write_counts.h"
 #include "platform/presenter.h"
 
 namespace {
@@ -54,6 +55,8 @@ BENCHMARK_CAPTURE(terminalRefresh, full_200x60_xterm256, pc::ColourDepth::xterm2
 BENCHMARK_CAPTURE(terminalRefresh, moving_200x60_true_colour, pc::ColourDepth::trueColour, false);
 BENCHMARK_CAPTURE(terminalRefresh, moving_200x60_xterm256, pc::ColourDepth::xterm256, false);
 
+constexpr double kTerminalRunSeconds = 3.0;
+
 // Standard input an open, empty pipe: no key until the run's scripted one.
 void terminalFrameLoopCost(benchmark::State& state) {
     const int savedInput = dup(0);
@@ -64,20 +67,26 @@ void terminalFrameLoopCost(benchmark::State& state) {
     }
     dup2(quiet[0], 0);
     FrameLoopCost cost{};
+    const pc::TerminalWriteCounts before = pc::terminalWriteCounts();
     for (auto _ : state) {
         auto presenter = pc::openTerminalPresenter();
         if (!presenter) {
             state.SkipWithError("standard output is not a terminal");
             break;
         }
-        cost = runFrameLoop(std::move(presenter), 3.0);
+        cost = runFrameLoop(std::move(presenter), kTerminalRunSeconds);
     }
     dup2(savedInput, 0);
     close(savedInput);
     close(quiet[0]);
     close(quiet[1]);
+    const pc::TerminalWriteCounts after = pc::terminalWriteCounts();
+    const double pictures = static_cast<double>(after.pictures - before.pictures);
     state.counters["cpu_per_wall_s"] = cost.cpuSecondsPerWallSecond;
     state.counters["frames_per_s"] = cost.framesPerSecond;
+    // Pictures the terminal was sent completely, and their size: what it shows.
+    state.counters["pictures_per_s"] = pictures / kTerminalRunSeconds;
+    state.counters["bytes_per_picture"] = pictures > 0 ? static_cast<double>(after.bytes - before.bytes) / pictures : 0;
 }
 
 BENCHMARK(terminalFrameLoopCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #pragma once
 // A tiny terminal for tests: understands exactly the sequences the terminal
-// presenter may send and keeps the cells they draw. Anything else it meets is
+// presenter may send and keeps the cells they draw, as the colours of their
+// upper and lower halves. Anything else it meets is
 // a fault and is kept in `fault`.
 #include <cstdint>
 #include <string>
@@ -63,8 +64,11 @@ private:
             for (std::size_t i = 1; i < 3 && i < s.size(); ++i)
                 if (s[i] == 0x18) return i + 1;
             if (s.size() < 3) return 0;
-            if (s.substr(0, 3) != "\xE2\x96\x80") return failWith("a character other than the half block");
-            draw();
+            const std::string_view glyph = s.substr(0, 3);
+            if (glyph == "\xE2\x96\x80") draw({foreground, background});  // upper half block
+            else if (glyph == "\xE2\x96\x84") draw({background, foreground});  // lower half block
+            else if (glyph == "\xE2\x96\x88") draw({foreground, foreground});  // full block
+            else return failWith("a character other than the three blocks");
             return 3;
         }
         return failWith("unexpected byte " + std::to_string(c));
@@ -171,7 +175,7 @@ private:
         ++clears;
     }
 
-    void draw() {
+    void draw(pc::Cell shown) {
         if (pendingWrap_) {  // a real terminal wraps here, and scrolls at the bottom
             ++wraps;
             x_ = 0;
@@ -179,7 +183,7 @@ private:
             pendingWrap_ = false;
         }
         if (!fault.empty()) return;
-        cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = {foreground, background};
+        cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = shown;
         ++glyphs;
         if (x_ + 1 < columns_) ++x_;
         else pendingWrap_ = true;

@@ -69,10 +69,34 @@ TEST(CellEncoder, ColourSetOnlyWhenItChangesAndCursorMovedOnlyOverGaps) {
     after.cells[11] = {196, 0};                                                   // only the background changes
     after.cells[2 * 20 + 19] = white;                                             // another row
     const std::string out = encode(before, after, ColourDepth::xterm256);
+    // One-colour cells are full blocks in the foreground alone.
     EXPECT_EQ(out,
-              "\x1B[1;3H\x1B[38;5;231;48;5;231m\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80"
-              "\xE2\x96\x80\x1B[2C\x1B[38;5;196;48;5;21m\xE2\x96\x80\x1B[48;5;0m\xE2\x96\x80"
-              "\x1B[3;20H\x1B[38;5;231;48;5;231m\xE2\x96\x80");
+              "\x1B[1;3H\x1B[38;5;231m\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88"
+              "\xE2\x96\x88\x1B[2C\x1B[38;5;196;48;5;21m\xE2\x96\x80\x1B[48;5;0m\xE2\x96\x80"
+              "\x1B[3;20H\x1B[38;5;231m\xE2\x96\x88");
+}
+
+// After a cell of colours 1 above 2, the next cell is drawn with whichever of
+// the upper half, lower half or full block needs the fewest colour changes.
+TEST(CellEncoder, EachCellTakesTheGlyphThatNeedsFewestColourChanges) {
+    struct Case {
+        Cell next;
+        const char* expected;  // what follows the first cell
+    } cases[] = {
+        {{2, 1}, "\xE2\x96\x84"},                        // the colours swapped: the lower half, no change
+        {{1, 1}, "\xE2\x96\x88"},                        // the foreground alone: a full block, no change
+        {{2, 3}, "\x1B[38;5;3m\xE2\x96\x84"},           // the background kept as the upper half
+        {{3, 2}, "\x1B[38;5;3m\xE2\x96\x80"},           // the background kept as the lower half
+        {{3, 4}, "\x1B[38;5;3;48;5;4m\xE2\x96\x80"},    // both change either way: the upper half
+        {{3, 1}, "\x1B[48;5;3m\xE2\x96\x84"},           // the foreground kept as the lower half
+        {{2, 2}, "\x1B[38;5;2m\xE2\x96\x80"},           // one change either way: the upper half first
+    };
+    const std::string first = "\x1B[1H\x1B[38;5;1;48;5;2m\xE2\x96\x80";
+    for (const Case& c : cases) {
+        const CellGrid next{2, 1, {Cell{1, 2}, c.next}};
+        EXPECT_EQ(encode(CellGrid::unknown(2, 1), next, ColourDepth::xterm256), first + c.expected)
+            << c.next.upper << " above " << c.next.lower;
+    }
 }
 
 TEST(CellEncoder, OutputParsedBackReproducesThePicture) {
@@ -88,9 +112,14 @@ TEST(CellEncoder, OutputParsedBackReproducesThePicture) {
             for (int i = 0; i < changes; ++i) {
                 const int x = random() % 3 == 0 ? (random() % 2 ? 0 : columns - 1) : random() % columns;
                 const int y = random() % rows;
-                next.cells[static_cast<std::size_t>(y * columns + x)] = {randomColour(random, depth),
-                                                                         random() % 2 ? randomColour(random, depth)
-                                                                                      : next.cells[0].lower};
+                Cell& cell = next.cells[static_cast<std::size_t>(y * columns + x)];
+                const Cell before = cell;
+                switch (random() % 4) {
+                    case 0: cell = {randomColour(random, depth), randomColour(random, depth)}; break;
+                    case 1: cell = {randomColour(random, depth), next.cells[0].lower}; break;
+                    case 2: cell = {before.lower, before.upper}; break;  // swapped: may be the same again
+                    default: cell.upper = cell.lower = randomColour(random, depth); break;
+                }
             }
             terminal.feed(encode(shown, next, depth));
             ASSERT_EQ(terminal.fault, "") << "frame " << frame;

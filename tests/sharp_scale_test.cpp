@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -93,6 +94,46 @@ TEST(SharpScale, BlendsEdgeRowsBetweenNeighbours) {
     EXPECT_LT(level, 255u);
     EXPECT_EQ(edge, 0xFF000000u | level << 16 | level << 8 | level);
     EXPECT_EQ(output[4 * 320], 0xFF000000u);
+}
+
+// A changed part of the picture: the output it gives is exactly the output
+// pixels that read a changed pixel, and scaling only those gives the same
+// window as scaling everything again.
+TEST(SharpScale, APartRedrawsEveryOutputPixelThatReadsIt) {
+    std::mt19937 draw(5);
+    for (const TapCase& c : {TapCase{960, 0, 3}, TapCase{1000, 0, 3}, TapCase{333, 0, 1}}) {
+        const int width = c.output, height = c.output * 3 / 4, pitch = width + 7;
+        const std::vector<pc::ScaleTap> columns = pc::scaleTaps(width, 320, c.block);
+        const std::vector<pc::ScaleTap> rows = pc::scaleTaps(height, 200, c.block + (height > 600 ? 1 : 0));
+        std::vector<std::uint32_t> before(320 * 200), after;
+        for (auto& p : before) p = 0xFF000000u | static_cast<std::uint32_t>(draw() & 0xFFFFFF);
+        std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch) * height), redrawn;
+        pc::sharpScale(before.data(), columns, rows, window.data(), pitch);
+        for (int round = 0; round < 20; ++round) {
+            const int left = static_cast<int>(draw() % 320), top = static_cast<int>(draw() % 200);
+            const pc::ScaleRect changed{left, top, left + 1 + static_cast<int>(draw() % (320 - left)),
+                                        top + 1 + static_cast<int>(draw() % (200 - top))};
+            after = before;
+            for (int y = changed.top; y < changed.bottom; ++y)
+                for (int x = changed.left; x < changed.right; ++x) after[y * 320 + x] ^= 0x00FFFFFFu;
+            const pc::ScaleRect part = pc::scaledPart(columns, rows, changed);
+            for (int y = 0; y < height; ++y) {
+                const pc::ScaleTap& r = rows[y];
+                const bool rowReads = r.from < changed.bottom && r.from + (r.next ? 1 : 0) >= changed.top;
+                ASSERT_EQ(rowReads, y >= part.top && y < part.bottom) << "output row " << y;
+            }
+            for (int x = 0; x < width; ++x) {
+                const pc::ScaleTap& t = columns[x];
+                const bool columnReads = t.from < changed.right && t.from + (t.next ? 1 : 0) >= changed.left;
+                ASSERT_EQ(columnReads, x >= part.left && x < part.right) << "output column " << x;
+            }
+            redrawn = window;
+            pc::sharpScalePart(after.data(), columns, rows, part, redrawn.data(), pitch);
+            pc::sharpScale(after.data(), columns, rows, window.data(), pitch);
+            ASSERT_EQ(redrawn, window) << "round " << round;
+            before = after;
+        }
+    }
 }
 
 }  // namespace

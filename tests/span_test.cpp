@@ -11,6 +11,7 @@
 #include "render/colour_tables.h"
 #include "render/render_state.h"
 #include "render/span.h"
+#include "span_pixel_by_pixel.h"
 #include "texture/texture.h"
 #include "texture_test_support.h"
 #include "virtual_pc.h"
@@ -286,6 +287,39 @@ TEST_F(Span, DifferencesBeyond32BitsWrapWithoutFault) {
     const std::int32_t step = static_cast<std::int32_t>(std::uint32_t(u1) - std::uint32_t(u0)) / 2;
     EXPECT_EQ(pixel(20, 0), 0);
     EXPECT_EQ(pixel(20, 1), ((std::uint32_t(u0) + std::uint32_t(step)) >> 16) & 255);
+}
+
+// Spans of every width over a depth buffer of random depths, so that groups of
+// pixels are partly hidden, with depths that cross 0 and 0xFFFF and values that wrap.
+TEST_F(Span, AgreesWithThePixelByPixelLoopOnRandomSpans) {
+    std::mt19937 draw(17);
+    auto between = [&](std::int32_t low, std::int32_t high) { return low + std::int32_t(draw() % std::uint32_t(high - low + 1)); };
+    std::vector<std::uint8_t> expectedPixels(64000);
+    std::vector<std::uint16_t> expectedDepths(64000);
+    for (int round = 0; round < 40; ++round) {
+        for (auto& z : depths) z = static_cast<std::uint16_t>(round % 4 == 0 ? 0xFFFF : between(0, 0xFFFF));
+        screen->clear();
+        expectedPixels.assign(screen->buffer, screen->buffer + 64000);
+        expectedDepths = depths;
+        textureScroll = std::int32_t(draw());
+        for (int span = 0; span < 400; ++span) {
+            const std::int32_t row = between(0, 199), x0 = between(0, 319), x1 = between(x0 + 1, 320);
+            const bool wild = span % 8 == 0;  // any 32-bit values at all
+            const std::int32_t u0 = wild ? std::int32_t(draw()) : between(0, 255) << 16, u1 = wild ? std::int32_t(draw()) : between(0, 255) << 16;
+            const std::int32_t l0 = wild ? std::int32_t(draw()) : between(0, 255) << 16, l1 = wild ? std::int32_t(draw()) : between(0, 255) << 16;
+            const std::int32_t z0 = wild ? std::int32_t(draw()) : between(-2000, 0x10000 + 2000), z1 = wild ? std::int32_t(draw()) : between(-2000, 0x10000 + 2000);
+
+            drawSpan(row, x0, u0, l0, z0, x1, u1, l1, z1);
+            std::uint8_t* const shown = screen->buffer;
+            screen->buffer = expectedPixels.data();
+            depthBuffer = expectedDepths.data();
+            drawSpanPixelByPixel(row, x0, u0, l0, z0, x1, u1, l1, z1);
+            screen->buffer = shown;
+            depthBuffer = depths.data();
+        }
+        ASSERT_EQ(depths, expectedDepths) << "round " << round;
+        ASSERT_TRUE(std::equal(expectedPixels.begin(), expectedPixels.end(), screen->buffer)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "picture_data.h"
 #include "platform/presenter.h"
 #include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/terminal_write_counts.h"
 
 namespace {
 
@@ -62,8 +64,9 @@ bool sameSettings(const termios& a, const termios& b) {
 }
 
 // The child's side: commands come on `commands`, answers go to `answers`.
-// 'b' block, 'k' key test, 'f' a burst of changing pictures, 'v' a memory
-// fault (the sanitizers' report, if any, goes nowhere), 'q' close. Exit
+// 'b' block, 'k' key test, 'f' a burst of changing pictures, 'n' how many
+// pictures went out completely since the last burst ended (0 to 9), 'v' a
+// memory fault (the sanitizers' report, if any, goes nowhere), 'q' close. Exit
 // status 0 when the terminal came back as it was and the key is still there.
 [[noreturn]] void runPresenter(const char* slaveName, int commands, int answers) {
     setsid();
@@ -78,6 +81,7 @@ bool sameSettings(const termios& a, const termios& b) {
     auto presenter = pc::openTerminalPresenter();
     if (!presenter) _exit(21);
     PictureData data = pattern();
+    std::uint64_t writtenAfterBurst = 0;
     for (;;) {
         pollfd command{commands, POLLIN, 0};
         if (poll(&command, 1, 10) == 0) {
@@ -102,6 +106,8 @@ bool sameSettings(const termios& a, const termios& b) {
                 presenter->show(data.picture());
                 usleep(1000);  // the writer gets to send many of them
             }
+        if (c == 'f') writtenAfterBurst = pc::terminalWriteCounts().pictures;
+        if (c == 'n') answer = static_cast<char>('0' + std::min<std::uint64_t>(9, pc::terminalWriteCounts().pictures - writtenAfterBurst));
         if (write(answers, &answer, 1) != 1) _exit(22);
     }
     presenter.reset();
@@ -284,6 +290,27 @@ TEST_P(PresenterOnPty, NeverHoldsTheCallerWhenTheTerminalFallsBehindAndStillClos
     EXPECT_EQ(terminal_.foreground, test::kDefaultColour);
     EXPECT_EQ(childStatus(), 0);
     RecordProperty("bytes_received", std::to_string(received_));
+}
+
+// Fallen behind while nobody read the terminal, the writer finishes the one
+// picture under way and then sends the newest: none of those in between.
+TEST_P(PresenterOnPty, AfterFallingBehindSendsOnlyTheNewestPicture) {
+    const pc::ColourDepth depth = GetParam();
+    ASSERT_TRUE(readUntil([&] { return terminal_.matches(expectedCells(pattern(), 80, 24, depth)); })) << terminal_.fault;
+    EXPECT_EQ(ask('f'), '.');
+    PictureData newest = pattern();  // what the burst left, as the child made it
+    for (int i = 0; i < 300; ++i) {
+        newest.pixels[static_cast<std::size_t>(i * 211 % 64000)] ^= 0x55;
+        newest.colours[static_cast<std::size_t>(i % 768)] ^= 0x33;
+    }
+    ASSERT_TRUE(readUntil([&] { return terminal_.matches(expectedCells(newest, 80, 24, depth)); })) << terminal_.fault;
+    const auto settle = Clock::now() + std::chrono::milliseconds(200);
+    readUntil([&] { return Clock::now() > settle; });
+    const char written = ask('n');
+    EXPECT_GE(written, '1');
+    EXPECT_LE(written, '2') << "pictures sent after the burst: the one under way and the newest at most";
+    ASSERT_EQ(write(commands_, "q", 1), 1);
+    readUntil([&] { return !terminal_.alternateScreen; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnPty,

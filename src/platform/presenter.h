@@ -24,6 +24,9 @@ public:
     virtual void show(const Picture& picture) = 0;
     // Whether a key is waiting. Never waits and never takes the key away.
     virtual bool keyWaiting() = 0;
+    // Whether show() puts the picture anywhere. One that does not spares the
+    // frame loop its wake-up at each refresh start.
+    virtual bool showsPictures() const { return true; }
 };
 
 std::unique_ptr<Presenter> openWindowPresenter();    // null when no real window can be opened

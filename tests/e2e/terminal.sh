@@ -11,8 +11,8 @@ build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 . "$(dirname "${BASH_SOURCE[0]}")/lib/tmux.sh"
 
 last_line() { text | grep -v '^$' | tail -n 1; }
-half_block_lines() { # lines of the pane made of COLUMNS half blocks and nothing else
-  "${T[@]}" capture-pane -p -t "=$session:" | grep -c "^\(▀\)\{$1\}$"
+half_block_lines() { # lines of the pane made of COLUMNS block cells (upper, lower or full) and nothing else
+  "${T[@]}" capture-pane -p -t "=$session:" | grep -c "^\(▀\|▄\|█\)\{$1\}$"
 }
 
 # run NAME ENV...: one run of the demo from the shell prompt of a new 200 x 60 session.

@@ -11,6 +11,7 @@ namespace {
 class HeadlessPresenter final : public Presenter {
 public:
     void show(const Picture&) override {}
+    bool showsPictures() const override { return false; }
     bool keyWaiting() override {
         pollfd input{0, POLLIN, 0};
         if (poll(&input, 1, 0) <= 0) return false;

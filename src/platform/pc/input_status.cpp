@@ -25,10 +25,14 @@ constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 // with the wait for a pulse under way to end, as if one had just been seen.
 bool lastReadSawPulse = true;
 
+// A read also wakes at the next refresh start, where the presenter is handed
+// the picture, unless the presenter shows nothing.
 std::int64_t nextWake(std::int64_t now) {
-    const std::int64_t refresh = refreshStart(refreshNumber(now) + 1);
     const std::int64_t retrace = nextRetraceStart(now);
-    return std::min(refresh, clockIsVirtual() ? retrace - kPortReadNanoseconds : retrace);
+    const std::int64_t wake = clockIsVirtual() ? retrace - kPortReadNanoseconds : retrace;
+    const Presenter* presenter = activePresenter();
+    if (presenter && !presenter->showsPictures()) return wake;
+    return std::min(refreshStart(refreshNumber(now) + 1), wake);
 }
 
 // Once a read has reported a pulse, a reader polls only to see it end (flip

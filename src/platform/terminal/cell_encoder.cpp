@@ -71,6 +71,21 @@ void colour(CellText& cell, const char (&which)[3], TerminalColour colour, Colou
     cell.number(colour & 0xFF);
 }
 
+// A cell's two colours can be shown three ways: the upper half block (the
+// foreground above, the background below), the lower half block with the
+// colours the other way round, and, where both are one colour, the full block
+// in the foreground alone. Each cell takes the way that needs the fewest
+// colour changes from the colours in effect: most of a moving picture's
+// bytes are colours.
+constexpr char kUpperHalf[] = "\xE2\x96\x80", kLowerHalf[] = "\xE2\x96\x84", kFullBlock[] = "\xE2\x96\x88";
+// The background of a full block: whatever is in effect.
+constexpr TerminalColour kAnyColour = kUnknownColour - 1;
+
+struct Drawing {
+    const char (&glyph)[4];
+    TerminalColour foreground, background;
+};
+
 class Encoder {
 public:
     Encoder(int columns, ColourDepth depth, std::string& out) : columns_(columns), depth_(depth), out_(out) {}
@@ -78,8 +93,9 @@ public:
     void write(int x, int y, const Cell& cell) {
         CellText text;
         moveTo(text, x, y);
-        setColours(text, cell);
-        text.text("\xE2\x96\x80");  // U+2580, the upper half block
+        const Drawing drawing = cheapestDrawing(cell);
+        setColours(text, drawing.foreground, drawing.background);
+        text.text(drawing.glyph);
         text.appendTo(out_);
         // After the last column the cursor waits to wrap: treat it as unknown.
         cursorX_ = x + 1 < columns_ ? x + 1 : -1;
@@ -104,16 +120,31 @@ private:
         cursorY_ = y;
     }
 
-    void setColours(CellText& text, const Cell& cell) {
-        const bool foreground = cell.upper != foreground_, background = cell.lower != background_;
-        if (!foreground && !background) return;
+    int changesFor(TerminalColour foreground, TerminalColour background) const {
+        return (foreground != foreground_) + (background != kAnyColour && background != background_);
+    }
+
+    // The first of the ways to draw the cell with the fewest changes.
+    Drawing cheapestDrawing(const Cell& cell) const {
+        const Drawing upper{kUpperHalf, cell.upper, cell.lower}, lower{kLowerHalf, cell.lower, cell.upper},
+            full{kFullBlock, cell.upper, kAnyColour};
+        const Drawing& halves = changesFor(lower.foreground, lower.background) < changesFor(upper.foreground, upper.background) ? lower : upper;
+        if (cell.upper != cell.lower || changesFor(halves.foreground, halves.background) <= changesFor(full.foreground, full.background))
+            return halves;
+        return full;
+    }
+
+    void setColours(CellText& text, TerminalColour foreground, TerminalColour background) {
+        const bool newForeground = foreground != foreground_;
+        const bool newBackground = background != kAnyColour && background != background_;
+        if (!newForeground && !newBackground) return;
         text.text("\x1B[");
-        if (foreground) colour(text, "38", cell.upper, depth_);
-        if (foreground && background) text.character(';');
-        if (background) colour(text, "48", cell.lower, depth_);
+        if (newForeground) colour(text, "38", foreground, depth_);
+        if (newForeground && newBackground) text.character(';');
+        if (newBackground) colour(text, "48", background, depth_);
         text.character('m');
-        foreground_ = cell.upper;
-        background_ = cell.lower;
+        foreground_ = foreground;
+        if (newBackground) background_ = background;
     }
 
     int columns_;

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include "platform/presenter.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_write_counts.h"
 
 namespace pc {
 namespace {
@@ -38,6 +40,8 @@ constexpr std::size_t kColourBytes = 256 * 3;
 constexpr int kWritePollMilliseconds = 20;
 // Without a new picture the writer still wakes this often to notice a resize.
 constexpr auto kIdleWake = std::chrono::milliseconds(100);
+
+std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
 
 struct PictureCopy {
     std::uint8_t pixels[kPixelBytes];
@@ -163,6 +167,8 @@ private:
         if (out_.empty()) return;
         if (writeFrame()) {
             if (draw) std::swap(shown_, next_);
+            if (draw) picturesWritten.fetch_add(1, std::memory_order_relaxed);
+            pictureBytesWritten.fetch_add(out_.size(), std::memory_order_relaxed);
         } else {
             // Cut off: what the terminal shows is no longer known.
             shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
@@ -232,6 +238,10 @@ private:
 };
 
 }  // namespace
+
+TerminalWriteCounts terminalWriteCounts() {
+    return {picturesWritten.load(std::memory_order_relaxed), pictureBytesWritten.load(std::memory_order_relaxed)};
+}
 
 std::unique_ptr<Presenter> openTerminalPresenter() {
     if (!isatty(STDOUT_FILENO) || !showsPictures(std::getenv("TERM"))) return nullptr;

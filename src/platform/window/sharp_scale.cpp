@@ -1,7 +1,9 @@
 #include "platform/window/sharp_scale.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/presenter.h"
 
@@ -16,11 +18,19 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t next) {
     return (rb & 0x00FF00FFu) | (ag & 0x00FF00FFu) << 8;
 }
 
-void scaleRow(const std::uint32_t* row, const std::vector<ScaleTap>& columns, std::uint32_t* out) {
-    for (const ScaleTap& tap : columns) {
-        const std::uint32_t a = row[tap.from];
-        *out++ = tap.next ? blend(a, row[tap.from + 1], tap.next) : a;
+void scaleRow(const std::uint32_t* row, const ScaleTap* columns, std::size_t width, std::uint32_t* out) {
+    for (const ScaleTap* tap = columns; tap != columns + width; ++tap) {
+        const std::uint32_t a = row[tap->from];
+        *out++ = tap->next ? blend(a, row[tap->from + 1], tap->next) : a;
     }
+}
+
+// The taps, in order, whose pixels reach into [first, end) of the picture.
+std::pair<int, int> tapsReading(const std::vector<ScaleTap>& taps, int first, int end) {
+    auto reaches = [](const ScaleTap& tap, int at) { return tap.from + (tap.next ? 1 : 0) < at; };
+    const auto begin = std::lower_bound(taps.begin(), taps.end(), first, reaches);
+    const auto stop = std::lower_bound(begin, taps.end(), end, [](const ScaleTap& tap, int at) { return tap.from < at; });
+    return {static_cast<int>(begin - taps.begin()), static_cast<int>(stop - taps.begin())};
 }
 
 }  // namespace
@@ -45,18 +55,34 @@ std::vector<ScaleTap> scaleTaps(int outputSize, int pictureSize, int block) {
 
 void sharpScale(const std::uint32_t* picture, const std::vector<ScaleTap>& columns,
                 const std::vector<ScaleTap>& rows, std::uint32_t* output, int pitch) {
-    const std::size_t width = columns.size();
+    const ScaleRect all{0, 0, static_cast<int>(columns.size()), static_cast<int>(rows.size())};
+    sharpScalePart(picture, columns, rows, all, output, pitch);
+}
+
+ScaleRect scaledPart(const std::vector<ScaleTap>& columns, const std::vector<ScaleTap>& rows, const ScaleRect& part) {
+    const auto [left, right] = tapsReading(columns, part.left, part.right);
+    const auto [top, bottom] = tapsReading(rows, part.top, part.bottom);
+    return {left, top, right, bottom};
+}
+
+void sharpScalePart(const std::uint32_t* picture, const std::vector<ScaleTap>& columns,
+                    const std::vector<ScaleTap>& rows, const ScaleRect& part, std::uint32_t* output, int pitch) {
+    if (part.empty()) return;
+    const auto width = static_cast<std::size_t>(part.right - part.left);
+    const ScaleTap* firstColumn = columns.data() + part.left;
     // Scaled picture rows, made once each and kept while output rows use them.
     std::vector<std::uint32_t> upper(width), lower(width);
     int upperRow = -1, lowerRow = -1;
     auto scaled = [&](int from, std::vector<std::uint32_t>& into, int& held) {
         if (held != from) {
-            scaleRow(picture + from * kPictureWidth, columns, into.data());
+            scaleRow(picture + from * kPictureWidth, firstColumn, width, into.data());
             held = from;
         }
         return into.data();
     };
-    for (const ScaleTap& tap : rows) {
+    output += static_cast<std::ptrdiff_t>(part.top) * pitch + part.left;
+    for (int y = part.top; y < part.bottom; ++y) {
+        const ScaleTap& tap = rows[static_cast<std::size_t>(y)];
         if (lowerRow == tap.from) {
             std::swap(upper, lower);
             std::swap(upperRow, lowerRow);

@@ -39,19 +39,27 @@ public:
         return true;
     }
 
-    void present(const std::uint32_t* picture, bool, bool whole) override {
+    void present(const std::uint32_t* picture, const PictureChange& change, bool whole) override {
         if (!surface_) return;
         SDL_Surface* target = scratch_ ? scratch_ : surface_;
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
         if (whole) fillBars(target);
         const int pitch = target->pitch / 4;
         auto* place = static_cast<std::uint32_t*>(target->pixels) + fit_.y * pitch + fit_.x;
-        sharpScale(picture, columns_, rows_, place, pitch);
+        // Only the window pixels that show a changed picture pixel are drawn,
+        // unless the window lost everything.
+        ScaleRect drawn{};
+        for (const ScaleRect& band : (whole ? PictureChange::all() : change).bands) {
+            const ScaleRect part = scaledPart(columns_, rows_, band);
+            sharpScalePart(picture, columns_, rows_, part, place, pitch);
+            drawn = drawn.around(part);
+        }
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        // The bars stay as they were: only the picture goes to the screen.
+        if (drawn.empty() && !whole) return;
+        // The bars stay as they were: only what was drawn goes to the screen.
         const SDL_Rect all{0, 0, surface_->w, surface_->h};
-        const SDL_Rect picturePlace{fit_.x, fit_.y, fit_.width, fit_.height};
-        const SDL_Rect& sent = whole ? all : picturePlace;
+        const SDL_Rect picturePart{fit_.x + drawn.left, fit_.y + drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top};
+        const SDL_Rect& sent = whole ? all : picturePart;
         if (scratch_) {
             SDL_Rect at = sent;
             SDL_BlitSurface(scratch_, &sent, surface_, &at);

@@ -63,8 +63,11 @@ public:
         return true;
     }
 
-    void present(const std::uint32_t* picture, bool changed, bool) override {
-        if (changed) SDL_UpdateTexture(picture_, nullptr, picture, kPictureWidth * 4);
+    void present(const std::uint32_t* picture, const PictureChange& change, bool) override {
+        if (const ScaleRect changed = change.bounds(); !changed.empty()) {
+            const SDL_Rect part{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+            SDL_UpdateTexture(picture_, &part, picture + changed.top * kPictureWidth + changed.left, kPictureWidth * 4);
+        }
         // Drawn again every time: a lost target texture comes back this way.
         SDL_SetRenderTarget(renderer_, enlarged_);
         SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);

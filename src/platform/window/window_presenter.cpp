@@ -63,7 +63,7 @@ public:
     WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
         : window_(window), canvas_(std::move(canvas)) {
         std::fill(std::begin(xrgb_), std::end(xrgb_), 0xFF000000u);  // black until the first picture
-        canvas_->present(xrgb_, true, true);
+        canvas_->present(xrgb_, PictureChange::all(), true);
     }
 
     ~WindowPresenter() override {
@@ -85,12 +85,11 @@ public:
         // A slow presenter (a CPU canvas on a huge window) drops pictures
         // rather than take the frame loop's time: it keeps to its share.
         if (now < nextPresent_ && !stale_) return;
-        const bool changed = !shown_ ||
-                             std::memcmp(picture.pixels, pixels_, kPictureBytes) != 0 ||
-                             std::memcmp(picture.colours, colours_, kColourBytes) != 0;
+        const PictureChange change = changeFrom(picture);
+        const bool changed = change.any();
         if (!changed && !stale_) return;
-        if (changed) convert(picture);
-        canvas_->present(xrgb_, changed, stale_);
+        if (changed) convert(picture, change);
+        canvas_->present(xrgb_, change, stale_);
         stale_ = false;
         nextPresent_ = now + (std::chrono::steady_clock::now() - now) * 5 / 3;
     }
@@ -163,7 +162,28 @@ private:
         }
     }
 
-    void convert(const Picture& picture) {
+    // Where the picture differs from the one on show: all of it when the
+    // colours changed.
+    PictureChange changeFrom(const Picture& picture) const {
+        if (!shown_ || std::memcmp(picture.colours, colours_, kColourBytes) != 0) return PictureChange::all();
+        PictureChange change;
+        for (int b = 0; b < kChangeBands; ++b) {
+            ScaleRect& part = change.bands[b];
+            part = {};
+            for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
+                const std::uint8_t* next = picture.pixels + y * kPictureWidth;
+                const std::uint8_t* now = pixels_ + y * kPictureWidth;
+                if (std::memcmp(next, now, kPictureWidth) == 0) continue;
+                int left = 0, right = kPictureWidth;
+                while (next[left] == now[left]) ++left;
+                while (next[right - 1] == now[right - 1]) --right;
+                part = part.around({left, y, right, y + 1});
+            }
+        }
+        return change;
+    }
+
+    void convert(const Picture& picture, const PictureChange& change) {
         std::memcpy(pixels_, picture.pixels, kPictureBytes);
         std::memcpy(colours_, picture.colours, kColourBytes);
         shown_ = true;
@@ -172,7 +192,9 @@ private:
             const std::uint8_t* c = colours_ + i * 3;
             xrgb[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
         }
-        for (int i = 0; i < kPictureBytes; ++i) xrgb_[i] = xrgb[pixels_[i]];
+        for (const ScaleRect& part : change.bands)
+            for (int y = part.top; y < part.bottom; ++y)
+                for (int x = part.left; x < part.right; ++x) xrgb_[y * kPictureWidth + x] = xrgb[pixels_[y * kPictureWidth + x]];
     }
 
     BrokenPipeIgnored brokenPipeIgnored_;  // first: the last to go
