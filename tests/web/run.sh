@@ -13,4 +13,4 @@ fi
 if [ "$1" = page ] && [ ! -d "$web/npm/node_modules/puppeteer-core" ]; then
   echo "no puppeteer-core in $web/npm (web/install-test-deps.sh installs it)"; exit 77
 fi
-WEB_BUILD=$web NATIVE_BUILD=$native exec node --test --test-reporter=spec "$here/$1.test.js"
+WEB_BUILD=$web NATIVE_BUILD=$native exec node --test "$here/$1.test.js"
