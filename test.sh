@@ -8,7 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The web page and the node frame tool, for the tests that compare them with the native build.
 "$here/web/build.sh" >/dev/null
 "$here/web/install-test-deps.sh" "$here/build-web"
-cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMISTALE_SANITIZE=ON >/dev/null
+# Line tables are all a sanitizer report needs, and they build much faster than full debug information.
+cmake -S "$here" -B "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DVORMISTALE_SANITIZE=ON >/dev/null
 cmake --build "$here/build-test" -j"$(nproc)"
 cd "$here/build-test"
 # Tests without a time limit of their own get one: a hang fails, never blocks.
