@@ -306,8 +306,9 @@ TEST_P(PresenterOnPty, AfterFallingBehindSendsOnlyTheNewestPicture) {
     ASSERT_TRUE(readUntil([&] { return terminal_.matches(expectedCells(newest, 80, 24, depth)); })) << terminal_.fault;
     const auto settle = Clock::now() + std::chrono::milliseconds(200);
     readUntil([&] { return Clock::now() > settle; });
+    // That the newest went out the terminal shows above; it may have gone out
+    // before the burst was over, so this counts none, one or two.
     const char written = ask('n');
-    EXPECT_GE(written, '1');
     EXPECT_LE(written, '2') << "pictures sent after the burst: the one under way and the newest at most";
     ASSERT_EQ(write(commands_, "q", 1), 1);
     readUntil([&] { return !terminal_.alternateScreen; });
