@@ -11,8 +11,8 @@
 
 #include "app/scene.h"
 #include "display/screen.h"
-#include "platform/presenter.h"
 #include "platform/pc/vga.h"
+#include "platform/presenter.h"
 #include "render/render_state.h"
 #include "texture/builtin_texture.h"
 

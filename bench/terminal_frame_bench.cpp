@@ -11,9 +11,9 @@
 
 #include "../tests/picture_data.h"
 #include "frame_loop_run.h"
+#include "platform/presenter.h"
 #include "platform/terminal/cell_encoder.h"
 #include "platform/terminal/terminal_write_counts.h"
-#include "platform/presenter.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/pc/keyboard.h"
-#include "platform/presenter.h"
 #include "platform/pc/tick_clock.h"
 #include "platform/pc/vga.h"
+#include "platform/presenter.h"
 
 struct ShownPicture {
     std::int64_t displayTime;

@@ -22,12 +22,12 @@
 #include <string>
 
 #include "app/palette_png.h"
-#include "capture/gif_clip.h"
 #include "app/scene.h"
+#include "capture/gif_clip.h"
 #include "display/screen.h"
 #include "platform/pc/colour_registers.h"
-#include "platform/presenter.h"
 #include "platform/pc/vga.h"
+#include "platform/presenter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal/terminal_fit.h"
 #include "platform/presenter.h"
+#include "platform/terminal/terminal_fit.h"
 
 namespace pc {
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal/cell_encoder.h"
 #include "platform/presenter.h"
+#include "platform/terminal/cell_encoder.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_write_counts.h"

@@ -2,8 +2,8 @@
 // shared memory on X11), without SDL's renderer: one pass, no textures.
 #include <vector>
 
-#include "platform/window/picture_fit.h"
 #include "platform/presenter.h"
+#include "platform/window/picture_fit.h"
 #include "platform/window/sharp_scale.h"
 #include "platform/window/window_canvas.h"
 

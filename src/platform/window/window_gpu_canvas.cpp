@@ -2,8 +2,8 @@
 // texture, then scales that smoothly once into the 4:3 place.
 #include <string_view>
 
-#include "platform/window/picture_fit.h"
 #include "platform/presenter.h"
+#include "platform/window/picture_fit.h"
 #include "platform/window/window_canvas.h"
 
 namespace pc {
