@@ -8,11 +8,8 @@ work=$(mktemp -d /tmp/shot-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 cp "$source/assets/texture.png" texture.png  # the default texture, read as a user's file
-fail=0
-check() { # check WHAT CONDITION...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
-}
+. "$source/tests/e2e/lib/common.sh"
+tool=$shot
 
 "$shot" 2386360 one.png >out.txt 2>err.txt
 check "one frame: status 0" test $? -eq 0
@@ -30,15 +27,6 @@ check "series: frame 1 is the frame at 47727 ticks" cmp -s series/frame-00001.pn
 "$shot" 0 zero.png
 check "series: frame 0 is the frame at 0 ticks" cmp -s series/frame-00000.png zero.png
 
-refused() { # refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout
-  local what=$1; shift
-  "$shot" "$@" >out.txt 2>err.txt
-  local rc=$?
-  check "$what: status 2 (was $rc)" test $rc -eq 2
-  check "$what: one line on stderr" test "$(wc -l <err.txt)" -eq 1
-  check "$what: nothing on stdout" test ! -s out.txt
-  sed 's/^/    /' err.txt
-}
 refused "no arguments"
 refused "ticks not a number" 12abc x.png
 refused "ticks beyond 64 bits" 9223372036854775808 x.png
@@ -52,4 +40,4 @@ echo text >plain
 refused "file under a plain file" 0 plain/x.png
 refused "series under a plain file" --frames 1 --fps 25 plain/d
 check "no PNG left behind" test ! -e x.png
-exit $fail
+[ "$failures" -eq 0 ]

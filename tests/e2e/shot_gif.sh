@@ -10,10 +10,6 @@ work=$(mktemp -d /tmp/shot-gif.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 cp "$source/assets/texture.png" texture.png  # the default texture, read as a user's file
-check() { # check WHAT CONDITION...
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
 only_texture_left() { [ "$(ls -A)" = texture.png ]; }
 
 "$shot" --gif 0.2 clip.gif --from 1193180 >out.txt 2>err.txt
@@ -51,7 +47,7 @@ rc=$?
 check "interrupted: ends as SIGINT does (status $rc)" test $rc -eq 130
 check "interrupted: nothing left behind" only_texture_left
 
-refused() { # [run=CMD] refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout, no file
+refused_leaving_nothing() { # [run=CMD] refused_leaving_nothing WHAT ARGS...: status 2, one line on stderr, nothing on stdout, no file
   local what=$1; shift
   local before; before=$(ls -A)
   "${run:-$shot}" "$@" >"$work/../shot-gif-out.$$" 2>"$work/../shot-gif-err.$$"
@@ -63,30 +59,30 @@ refused() { # [run=CMD] refused WHAT ARGS...: status 2, one line on stderr, noth
   sed 's/^/    /' "$work/../shot-gif-err.$$"
   rm -f "$work/../shot-gif-out.$$" "$work/../shot-gif-err.$$"
 }
-refused "no SECONDS" --gif
-refused "no OUT.gif" --gif 2
-refused "two outputs" --gif 2 a.gif b.gif
-refused "SECONDS zero" --gif 0 x.gif
-refused "SECONDS negative" --gif -1 x.gif
-refused "SECONDS with three decimals" --gif 1.005 x.gif
-refused "SECONDS over an hour" --gif 3600.01 x.gif
-refused "SECONDS not a number" --gif two x.gif
-refused "delay under 2 cs" --gif 1 x.gif --delay 1
-refused "delay over 65535 cs" --gif 1 x.gif --delay 65536
-refused "--delay without a value" --gif 1 x.gif --delay
-refused "--from not a number" --gif 1 x.gif --from soon
-refused "a clip past the last tick" --gif 1 x.gif --from 9223372036854775807
-refused "unknown option" --gif 1 x.gif --loop 3
-refused "a folder that does not exist" --gif 0.1 missing/x.gif
+refused_leaving_nothing "no SECONDS" --gif
+refused_leaving_nothing "no OUT.gif" --gif 2
+refused_leaving_nothing "two outputs" --gif 2 a.gif b.gif
+refused_leaving_nothing "SECONDS zero" --gif 0 x.gif
+refused_leaving_nothing "SECONDS negative" --gif -1 x.gif
+refused_leaving_nothing "SECONDS with three decimals" --gif 1.005 x.gif
+refused_leaving_nothing "SECONDS over an hour" --gif 3600.01 x.gif
+refused_leaving_nothing "SECONDS not a number" --gif two x.gif
+refused_leaving_nothing "delay under 2 cs" --gif 1 x.gif --delay 1
+refused_leaving_nothing "delay over 65535 cs" --gif 1 x.gif --delay 65536
+refused_leaving_nothing "--delay without a value" --gif 1 x.gif --delay
+refused_leaving_nothing "--from not a number" --gif 1 x.gif --from soon
+refused_leaving_nothing "a clip past the last tick" --gif 1 x.gif --from 9223372036854775807
+refused_leaving_nothing "unknown option" --gif 1 x.gif --loop 3
+refused_leaving_nothing "a folder that does not exist" --gif 0.1 missing/x.gif
 echo text >plain
-refused "under a plain file" --gif 0.1 plain/x.gif
+refused_leaving_nothing "under a plain file" --gif 0.1 plain/x.gif
 rm plain
 mkdir folder
-refused "OUT.gif is a folder" --gif 0.1 folder
+refused_leaving_nothing "OUT.gif is a folder" --gif 0.1 folder
 rmdir folder
 # A write that fails part-way (files limited to 100 kB; SIGXFSZ ignored, so the write says why)
 limited() { (trap '' XFSZ; ulimit -f 100; exec "$shot" "$@"); }
-run=limited refused "the disk refusing more in the middle" --gif 5 big.gif
+run=limited refused_leaving_nothing "the disk refusing more in the middle" --gif 5 big.gif
 
 "$shot" --help >out.txt 2>err.txt
 check "--help: status 0, the usage on stdout" test $? -eq 0 -a ! -s err.txt

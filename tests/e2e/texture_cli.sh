@@ -3,17 +3,14 @@
 # textures the demo runs with; bad pictures, places and arguments are refused
 # in one line with status 2 and leave no file behind.
 set -u
-build=$(cd "$1" && pwd)
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 maker=$build/vormistale-texture shot=$build/vormistale-shot
 [ -x "$maker" ] || { echo "skipped: no vormistale-texture in this build"; exit 77; }
 work=$(mktemp -d /tmp/texture-cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fail=0
-check() { # check WHAT CONDITION...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
-}
+. "$source/tests/e2e/lib/common.sh"
+tool=$maker
 # The PLTE chunk's length / 3: the palette entries of a PNG.
 palette_entries() {
   python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"PLTE"); print(struct.unpack(">I", d[i-4:i])[0] // 3 if i > 0 else 0)' "$1"
@@ -52,15 +49,6 @@ check "--preview: the demo's 320 x 200 frame" \
 check "--help: status 0, usage on stdout" test $? -eq 0 -a ! -s err.txt
 check "--help: says how" grep -q '^usage: vormistale-texture' out.txt
 
-refused() { # refused WHAT ARGS...: status 2, one line on stderr, nothing on stdout
-  local what=$1; shift
-  "$maker" "$@" >out.txt 2>err.txt
-  local rc=$?
-  check "$what: status 2 (was $rc)" test $rc -eq 2
-  check "$what: one line on stderr" test "$(wc -l <err.txt)" -eq 1
-  check "$what: nothing on stdout" test ! -s out.txt
-  sed 's/^/    /' err.txt
-}
 echo "not a picture" >words.png
 python3 -c 'import struct,zlib,sys
 c=lambda t,d: struct.pack(">I",len(d))+t+d+struct.pack(">I",zlib.crc32(t+d))
@@ -83,4 +71,4 @@ refused "a texture under a plain file" photo.png plain/x.png
 refused "a preview under a plain file" --preview plain/p.png photo.png x.png
 refused "a texture in a folder that does not exist" photo.png nowhere/x.png
 check "nothing left behind by the refusals" test "$(ls | sort)" = "$before"
-exit $fail
+[ "$failures" -eq 0 ]

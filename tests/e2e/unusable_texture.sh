@@ -3,17 +3,13 @@
 # status 1 before the display is opened. Run on a terminal (a pty): had the
 # screen been opened, the terminal picture's escape sequences would show.
 set -u
-build=$(cd "$1" && pwd)
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 demo=$build/vormistale
 command -v script >/dev/null || { echo "no script(1)"; exit 77; }
 work=$(mktemp -d /tmp/unusable-texture.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-fail=0
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; fail=1; fi
-}
+. "$source/tests/e2e/lib/common.sh"
 
 run_case() { # run_case NAME EXPECTED_STDOUT EXPECTED_STDERR (stdout "" = nothing at all)
   local name=$1 want_out=$2 want_err=$3
@@ -51,7 +47,7 @@ if command -v convert >/dev/null; then
   convert -size 256x256 xc:gray50 -depth 8 -define png:color-type=0 -define png:bit-depth=8 texture.png
   run_case "grey PNG" "" 'vormistale: texture.png cannot be used: no palette was loaded from it (it must be a complete 8-bit palette PNG, 256 pixels wide)'
 else
-  echo "FAILED: no ImageMagick convert to make a grey PNG"; fail=1
+  fail "no ImageMagick convert to make a grey PNG"
 fi
 # Files that are no regular file, or cannot be opened: refused at once, with the reason.
 rm -f texture.png
@@ -90,4 +86,4 @@ png texture.png 3 1 tEXt 0x7fffffff
 run_case "text chunk that claims 2 GB" "" "libpng warning: tEXt: chunk data is too large
 libpng error: Read Error
 $reason"
-exit $fail
+[ "$failures" -eq 0 ]

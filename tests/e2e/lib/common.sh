@@ -8,3 +8,16 @@ wait_for() { # wait_for SECS CMD...: CMD every 0.1 s until it succeeds, at most 
   local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000)); shift
   until "$@"; do ((${EPOCHREALTIME//[!0-9]/} < end)) || return 1; sleep 0.1; done
 }
+check() { # check WHAT CONDITION...: a pass or a fail, as the condition holds
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+refused() { # refused WHAT ARGS...: "$tool" ARGS ends with status 2, one line on stderr, nothing on stdout
+  local what=$1; shift
+  "$tool" "$@" >out.txt 2>err.txt
+  local rc=$?
+  check "$what: status 2 (was $rc)" test $rc -eq 2
+  check "$what: one line on stderr" test "$(wc -l <err.txt)" -eq 1
+  check "$what: nothing on stdout" test ! -s out.txt
+  sed 's/^/    /' err.txt
+}
