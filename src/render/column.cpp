@@ -6,6 +6,7 @@
 #include "render/extended.h"
 #include "render/render_state.h"
 #include "render/span.h"
+#include "render/span_loop.h"
 
 // Every step below is held to one arithmetic so that each frame comes out bit
 // for bit on every build: extended precision (64-bit significand, round to
@@ -214,7 +215,8 @@ RowPoints transformRow(const RowPose& pose, int y) {
 // Edge k runs from point k to point k + 1; the last edge closes the outline
 // at point 0 but its texture column runs on to 32, so that the 32 edges cover
 // the texture twice around.
-void emitRow(int y, const RowPoints& points, SpanSink sink) {
+template <typename Sink>
+void forEachEdge(int y, const RowPoints& points, Sink&& sink) {
     constexpr std::int32_t kDepthBias = 49152;  // 0xC000
     for (int k = 0; k < kOutlinePoints; ++k) {
         const int j = (k + 1) % kOutlinePoints;
@@ -224,9 +226,13 @@ void emitRow(int y, const RowPoints& points, SpanSink sink) {
     }
 }
 
+void emitRow(int y, const RowPoints& points, SpanSink sink) { forEachEdge(y, points, sink); }
+
 void drawColumn(std::int64_t t) {
     const ColumnMotion motion = columnMotion(t);
+    const SpanSurface surface = currentSpanSurface();
+    const auto draw = [&surface](auto... span) { drawSpanOn(surface, span...); };
     for (int y = 0; y < kColumnRows; ++y) {
-        emitRow(y, transformRow(rowPose(motion, y), y), drawSpan);
+        forEachEdge(y, transformRow(rowPose(motion, y), y), draw);
     }
 }

@@ -3,7 +3,7 @@
 // time and row, emitted as spans.
 //
 // buildColumnTables fills `profile` and `tangents` once; drawColumn(t) turns
-// every row and hands its 32 edges to drawSpan. The pieces in between are
+// every row and draws its 32 edges as spans. The pieces in between are
 // exposed so that a row can be looked at on its own.
 #include <cstdint>
 
@@ -39,7 +39,8 @@ struct RowPoints {
 };
 RowPoints transformRow(const RowPose& pose, int y);
 
-// Where a row's spans go: drawSpan in a frame, a recorder in a test.
+// Where a row's spans go when a test or a benchmark asks for them: drawSpan,
+// or a recorder. (drawColumn runs the same edges through the span loop inline.)
 using SpanSink = void (*)(std::int32_t row,
                           std::int32_t x0, std::int32_t u0, std::int32_t light0, std::int32_t depth0,
                           std::int32_t x1, std::int32_t u1, std::int32_t light1, std::int32_t depth1);
