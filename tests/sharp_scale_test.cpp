@@ -136,4 +136,59 @@ TEST(SharpScale, APartRedrawsEveryOutputPixelThatReadsIt) {
     }
 }
 
+// The scaling as its description reads, one output pixel at a time: across
+// from the row's taps, then down between the two rows, each channel mixed as
+// (a x (256 - next) + b x next) / 256 truncated.
+std::uint32_t mixed(std::uint32_t a, std::uint32_t b, int next) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t ca = a >> shift & 255, cb = b >> shift & 255;
+        out |= (ca * (256 - next) + cb * next) / 256 << shift;
+    }
+    return out;
+}
+
+std::uint32_t plainScaled(const std::vector<std::uint32_t>& picture, const pc::ScaleTap& column, const pc::ScaleTap& row) {
+    auto across = [&](int y) {
+        const std::uint32_t a = picture[y * 320 + column.from];
+        return column.next ? mixed(a, picture[y * 320 + column.from + 1], column.next) : a;
+    };
+    const std::uint32_t upper = across(row.from);
+    return row.next ? mixed(upper, across(row.from + 1), row.next) : upper;
+}
+
+// Window sizes of every kind: whole blocks across (the quick path where the
+// machine has one), blended columns, smaller than the picture, and parts
+// that start and end anywhere.
+TEST(SharpScale, MatchesThePlainFormulaAtEverySize) {
+    struct Size {
+        int width, height, blockWidth, blockHeight;
+    };
+    const Size sizes[] = {{960, 720, 3, 4}, {1280, 960, 4, 5}, {1000, 750, 4, 4}, {640, 480, 2, 3},
+                          {320, 240, 1, 2}, {200, 150, 1, 1}, {333, 250, 2, 2}};
+    std::mt19937 draw(21);
+    std::vector<std::uint32_t> picture(320 * 200);
+    for (auto& p : picture) p = static_cast<std::uint32_t>(draw());
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const std::vector<pc::ScaleTap> columns = pc::scaleTaps(size.width, 320, size.blockWidth);
+        const std::vector<pc::ScaleTap> rows = pc::scaleTaps(size.height, 200, size.blockHeight);
+        const int pitch = size.width + 3;
+        const std::uint32_t untouched = 0x01020304u;
+        for (int round = 0; round < 6; ++round) {
+            const int left = static_cast<int>(draw() % size.width), top = static_cast<int>(draw() % size.height);
+            const pc::ScaleRect part{left, top, left + 1 + static_cast<int>(draw() % (size.width - left)),
+                                     top + 1 + static_cast<int>(draw() % (size.height - top))};
+            std::vector<std::uint32_t> output(static_cast<std::size_t>(pitch) * size.height, untouched);
+            pc::sharpScalePart(picture.data(), columns, rows, part, output.data(), pitch);
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < pitch; ++x) {
+                    const bool inside = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
+                    const std::uint32_t want = inside ? plainScaled(picture, columns[x], rows[y]) : untouched;
+                    ASSERT_EQ(output[y * pitch + x], want) << "at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 }  // namespace

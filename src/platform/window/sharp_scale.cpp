@@ -7,6 +7,10 @@
 
 #include "platform/presenter.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace pc {
 namespace {
 
@@ -18,11 +22,58 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t next) {
     return (rb & 0x00FF00FFu) | (ag & 0x00FF00FFu) << 8;
 }
 
-void scaleRow(const std::uint32_t* row, const ScaleTap* columns, std::size_t width, std::uint32_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight output pixels a step, where the machine has AVX2: when the picture is
+// enlarged, eight neighbouring output pixels read at most eight neighbouring
+// picture pixels, so one permutation of eight loaded pixels gives them. Stops
+// where that fails or the load would leave the row; returns how far it got.
+__attribute__((target("avx2"))) std::size_t copyTapsEightAtATime(const std::uint32_t* row, const ScaleTap* columns,
+                                                                 std::size_t width, std::uint32_t* out) {
+    static_assert(sizeof(ScaleTap) == 4, "a tap is one 32-bit word, `from` in its low half");
+    const __m256i fromMask = _mm256_set1_epi32(0xFFFF);
+    std::size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const int first = columns[x].from;
+        if (columns[x + 7].from - first > 7 || first + 8 > kPictureWidth) break;
+        const __m256i taps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
+        const __m256i index = _mm256_sub_epi32(_mm256_and_si256(taps, fromMask), _mm256_set1_epi32(first));
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(pixels, index));
+    }
+    return x;
+}
+
+std::size_t copyTapsQuickly(const std::uint32_t* row, const ScaleTap* columns, std::size_t width, std::uint32_t* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? copyTapsEightAtATime(row, columns, width, out) : 0;
+}
+#else
+std::size_t copyTapsQuickly(const std::uint32_t*, const ScaleTap*, std::size_t, std::uint32_t*) { return 0; }
+#endif
+
+void scaleRow(const std::uint32_t* row, const ScaleTap* columns, std::size_t width, bool blends, std::uint32_t* out) {
+    if (!blends) {
+        // Whole blocks across: every output pixel is one picture pixel.
+        for (std::size_t x = copyTapsQuickly(row, columns, width, out); x < width; ++x) out[x] = row[columns[x].from];
+        return;
+    }
     for (const ScaleTap* tap = columns; tap != columns + width; ++tap) {
         const std::uint32_t a = row[tap->from];
         *out++ = tap->next ? blend(a, row[tap->from + 1], tap->next) : a;
     }
+}
+
+// Two scaled rows mixed, `next` 256ths of the second: blend() for every
+// pixel, worked a byte at a time (no channel's sum reaches 2^16, so the two
+// agree bit for bit), which the compiler turns into several pixels a step.
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t next, std::size_t width,
+               std::uint32_t* out) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* second = reinterpret_cast<const std::uint8_t*>(b);
+    auto* mixed = reinterpret_cast<std::uint8_t*>(out);
+    const auto keep = static_cast<std::uint16_t>(256 - next), take = static_cast<std::uint16_t>(next);
+    for (std::size_t i = 0; i < width * 4; ++i)
+        mixed[i] = static_cast<std::uint8_t>((first[i] * keep + second[i] * take) >> 8);
 }
 
 // The taps, in order, whose pixels reach into [first, end) of the picture.
@@ -70,12 +121,13 @@ void sharpScalePart(const std::uint32_t* picture, const std::vector<ScaleTap>& c
     if (part.empty()) return;
     const auto width = static_cast<std::size_t>(part.right - part.left);
     const ScaleTap* firstColumn = columns.data() + part.left;
+    const bool blends = std::any_of(firstColumn, firstColumn + width, [](const ScaleTap& tap) { return tap.next != 0; });
     // Scaled picture rows, made once each and kept while output rows use them.
     std::vector<std::uint32_t> upper(width), lower(width);
     int upperRow = -1, lowerRow = -1;
     auto scaled = [&](int from, std::vector<std::uint32_t>& into, int& held) {
         if (held != from) {
-            scaleRow(picture + from * kPictureWidth, firstColumn, width, into.data());
+            scaleRow(picture + from * kPictureWidth, firstColumn, width, blends, into.data());
             held = from;
         }
         return into.data();
@@ -92,7 +144,7 @@ void sharpScalePart(const std::uint32_t* picture, const std::vector<ScaleTap>& c
             std::memcpy(output, a, width * 4);
         } else {
             const std::uint32_t* b = scaled(tap.from + 1, lower, lowerRow);
-            for (std::size_t x = 0; x < width; ++x) output[x] = blend(a[x], b[x], tap.next);
+            blendRows(a, b, tap.next, width, output);
         }
         output += pitch;
     }
