@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/presenter.h"
+#include "platform/window/changed_columns.h"
 #include "platform/window/display_watch.h"
 #include "platform/window/window_canvas.h"
 #include "platform/window/window_keys.h"
@@ -171,13 +172,8 @@ private:
             ScaleRect& part = change.bands[b];
             part = {};
             for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
-                const std::uint8_t* next = picture.pixels + y * kPictureWidth;
-                const std::uint8_t* now = pixels_ + y * kPictureWidth;
-                if (std::memcmp(next, now, kPictureWidth) == 0) continue;
-                int left = 0, right = kPictureWidth;
-                while (next[left] == now[left]) ++left;
-                while (next[right - 1] == now[right - 1]) --right;
-                part = part.around({left, y, right, y + 1});
+                const ChangedColumns row = changedColumns(pixels_ + y * kPictureWidth, picture.pixels + y * kPictureWidth, kPictureWidth);
+                part = part.around({row.left, y, row.right, y + 1});
             }
         }
         return change;
