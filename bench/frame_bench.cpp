@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +72,33 @@ void wholeFrame(benchmark::State& state) {
     closeScene();
 }
 BENCHMARK(wholeFrame)->Unit(benchmark::kMicrosecond);
+
+double threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) * 1e-3;
+}
+
+// The same frame as the running demo meets it: after a refresh's sleep, with
+// the caches and the clock gone cold. Timed in CPU time, the sleep left out.
+void wholeFrameAfterSleep(benchmark::State& state) {
+    TextureFolder folder;
+    openScene();
+    std::int64_t t = 0;
+    for (auto _ : state) {
+        usleep(14000);
+        const double start = threadCpuMicroseconds();
+        prepareFrame(t);
+        screen->clear();
+        drawScene(t);
+        std::memcpy(screen->vram, screen->buffer, 64000);
+        benchmark::ClobberMemory();
+        state.SetIterationTime((threadCpuMicroseconds() - start) * 1e-6);
+        t += kTicksPerFrame;
+    }
+    closeScene();
+}
+BENCHMARK(wholeFrameAfterSleep)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void sceneStartUp(benchmark::State& state) {
     TextureFolder folder;
