@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TerminalSettings, KeyInputIsByteAtATimeWithoutEchoAndCtrlCStillSignals) {
+TEST(TerminalSettings, KeyInputIsByteAtATimeWithoutEchoAndCtrlCStillSignalsAndOutputGoesOutAsWritten) {
     termios original{};
     original.c_iflag = ICRNL | IXON;
     original.c_oflag = OPOST | ONLCR;
@@ -25,8 +25,9 @@ TEST(TerminalSettings, KeyInputIsByteAtATimeWithoutEchoAndCtrlCStillSignals) {
     EXPECT_EQ(keys.c_cc[VMIN], 1);
     EXPECT_EQ(keys.c_cc[VTIME], 0);
     EXPECT_EQ(keys.c_cc[VINTR], 3);
-    EXPECT_EQ(keys.c_iflag, original.c_iflag);  // output and input translation stay as they were
-    EXPECT_EQ(keys.c_oflag, original.c_oflag);
+    EXPECT_EQ(keys.c_iflag, original.c_iflag);  // input translation stays as it was
+    EXPECT_EQ(keys.c_oflag & OPOST, 0u);          // the picture goes out untranslated
+    EXPECT_EQ(keys.c_oflag & ~static_cast<tcflag_t>(OPOST), original.c_oflag & ~static_cast<tcflag_t>(OPOST));
     EXPECT_EQ(keys.c_cflag, original.c_cflag);
 }
 

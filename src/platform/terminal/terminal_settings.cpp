@@ -8,6 +8,7 @@ namespace pc {
 
 termios keyInputSettings(termios settings) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return settings;

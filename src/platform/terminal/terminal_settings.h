@@ -14,9 +14,11 @@ inline constexpr char kLeavePictureScreen[] = "\x18\x1B[0m\x1B[?25h\x1B[?1049l";
 // Before drawing at a new size: plain colours, whole screen cleared.
 inline constexpr char kClearScreen[] = "\x1B[0m\x1B[2J";
 
-// Input settings under which a single key is waiting at once and is not
-// echoed: not canonical, no echo, one byte at a time. Ctrl-C still raises
-// SIGINT (ISIG stays as it was).
+// Settings under which a single key is waiting at once and is not echoed:
+// not canonical, no echo, one byte at a time; Ctrl-C still raises SIGINT
+// (ISIG stays as it was). Output goes out as written (no OPOST): the picture
+// holds no line ends to translate, and the terminal driver would otherwise
+// look at each of its 60 kB or so a refresh, a quarter of the demo's CPU.
 termios keyInputSettings(termios original);
 
 // Whether a terminal of this TERM can show the picture: not one that names
