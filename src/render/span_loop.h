@@ -3,7 +3,6 @@
 // with the tables fetched once a frame instead of once a span.
 #include <cstdint>
 
-
 // What spans read and write: the back buffer and depth buffer, the texture
 // row offset, and the three tables.
 struct SpanSurface {
@@ -28,16 +27,16 @@ inline void drawSpanOn(const SpanSurface& surface, std::int32_t row,
     if (x0 >= x1) return;  // empty, or an edge facing away (right to left)
     const std::int32_t n = x1 - x0;
 
-    // u and l are 16.16 fixed point of which bits 16..23 index the tables; held
-    // shifted up by 8, they index with a shift by 24. All three step in unsigned
-    // arithmetic so that a long span wraps in a defined way.
-    const auto du = static_cast<std::uint32_t>(spanStep(u0, u1, n)) << 8;
-    const auto dl = static_cast<std::uint32_t>(spanStep(light0, light1, n)) << 8;
+    // u and l are 16.16 fixed point (bits 16..23 used), z a plain depth. They
+    // step in unsigned arithmetic so that a long span wraps in a defined way.
+    const auto du = static_cast<std::uint32_t>(spanStep(u0, u1, n));
+    const auto dl = static_cast<std::uint32_t>(spanStep(light0, light1, n));
     const auto dz = static_cast<std::uint32_t>(spanStep(depth0, depth1, n));
-    auto u = static_cast<std::uint32_t>(u0) << 8;
-    auto l = static_cast<std::uint32_t>(light0) << 8;
+    auto u = static_cast<std::uint32_t>(u0);
+    auto l = static_cast<std::uint32_t>(light0);
     auto z = static_cast<std::uint32_t>(depth0);
 
+    // Held in locals: the stores below are bytes, which could otherwise alias the table pointers.
     const std::uint8_t* texels = surface.texels + ((static_cast<std::uint32_t>(row) + surface.scroll) & 255) * 256;
     const std::uint8_t* ramp = surface.ramp;
     const std::uint8_t* shades = surface.shades;
@@ -48,7 +47,7 @@ inline void drawSpanOn(const SpanSurface& surface, std::int32_t row,
     for (; pixel != end; ++pixel, ++depth) {
         // Depth test first: a hidden pixel reads no table.
         if (static_cast<std::int32_t>(z) < std::int32_t{*depth}) {
-            *pixel = shades[texels[u >> 24] * 256u + ramp[l >> 24]];
+            *pixel = shades[texels[(u >> 16) & 255] * 256u + ramp[(l >> 16) & 255]];
             *depth = static_cast<std::uint16_t>(z);
         }
         u += du;

@@ -172,7 +172,8 @@ private:
             ScaleRect& part = change.bands[b];
             part = {};
             for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
-                const ChangedColumns row = changedColumns(pixels_ + y * kPictureWidth, picture.pixels + y * kPictureWidth, kPictureWidth);
+                const ChangedColumns row =
+                    changedColumns(pixels_ + y * kPictureWidth, picture.pixels + y * kPictureWidth, kPictureWidth);
                 part = part.around({row.left, y, row.right, y + 1});
             }
         }
