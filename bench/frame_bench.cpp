@@ -57,16 +57,21 @@ void closeScene() {
     destroyScene();
 }
 
+// What the demo does for a frame, but for the wait for the retrace.
+void drawWholeFrame(std::int64_t t) {
+    prepareFrame(t);
+    screen->clear();
+    drawScene(t);
+    std::memcpy(screen->vram, screen->buffer, 64000);
+    benchmark::ClobberMemory();
+}
+
 void wholeFrame(benchmark::State& state) {
     TextureFolder folder;
     openScene();
     std::int64_t t = 0;
     for (auto _ : state) {
-        prepareFrame(t);
-        screen->clear();
-        drawScene(t);
-        std::memcpy(screen->vram, screen->buffer, 64000);
-        benchmark::ClobberMemory();
+        drawWholeFrame(t);
         t += kTicksPerFrame;
     }
     closeScene();
@@ -80,7 +85,7 @@ double threadCpuMicroseconds() {
 }
 
 // The same frame as the running demo meets it: after a refresh's sleep, with
-// the caches and the clock gone cold. Timed in CPU time, the sleep left out.
+// whatever the sleep let go cold. Timed in CPU time, the sleep left out.
 void wholeFrameAfterSleep(benchmark::State& state) {
     TextureFolder folder;
     openScene();
@@ -88,11 +93,7 @@ void wholeFrameAfterSleep(benchmark::State& state) {
     for (auto _ : state) {
         usleep(14000);
         const double start = threadCpuMicroseconds();
-        prepareFrame(t);
-        screen->clear();
-        drawScene(t);
-        std::memcpy(screen->vram, screen->buffer, 64000);
-        benchmark::ClobberMemory();
+        drawWholeFrame(t);
         state.SetIterationTime((threadCpuMicroseconds() - start) * 1e-6);
         t += kTicksPerFrame;
     }

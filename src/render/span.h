@@ -7,5 +7,5 @@ void drawSpan(std::int32_t row,
               std::int32_t x1, std::int32_t u1, std::int32_t light1, std::int32_t depth1);
 
 struct SpanSurface;
-// The buffers and tables of the render state, for drawing many spans in a row.
+// The buffers and tables of the render state, fetched once for drawing many spans.
 SpanSurface currentSpanSurface();
