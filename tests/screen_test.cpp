@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 #include "display/screen.h"
 #include "platform/pc/colour_registers.h"
@@ -230,6 +232,22 @@ TEST(ScreenDeathTest, VideoMemoryIsUnreachableWhileDirectAccessIsOff) {
     delete screen;
     EXPECT_FALSE(pc::directAccessOn());
     EXPECT_DEATH(vram[0] = 1, "");
+}
+
+// A file-size limit (ulimit -f) must not keep the picture from opening: the
+// video window is memory, not a file.
+[[noreturn]] void openThePictureUnderAOneKilobyteFileLimit() {
+    const rlimit oneKilobyte{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &oneKilobyte);
+    useVirtualPc();
+    Screen screen;
+    screen.vram[63999] = 42;
+    std::exit(pc::adapterVideoMemory()[63999] == 42 ? 0 : 1);
+}
+
+TEST(ScreenDeathTest, TheVideoWindowOpensUnderASmallFileSizeLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(openThePictureUnderAOneKilobyteFileLimit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/palette_png.h"
 #include "app/scene.h"
 #include "capture/gif_clip.h"
+#include "capture/pending_file.h"
 #include "display/screen.h"
 #include "platform/pc/colour_registers.h"
 #include "platform/pc/vga.h"
@@ -89,8 +90,19 @@ const std::uint8_t* drawFrame(std::int64_t t) {
     return screen->buffer;
 }
 
+// Whole or not at all: written under a temporary name and renamed into place,
+// so that a failure or an interruption leaves any earlier file at the path as it was.
 void writeFrame(std::int64_t t, const std::string& path, const std::uint8_t* rgb) {
-    const std::string error = writePalettePng(path.c_str(), drawFrame(t), 320, 200, rgb);
+    PendingFile pending;
+    std::string error = openPendingFile(path, pending);
+    if (error.empty()) {
+        error = encodePalettePng(pending.file, drawFrame(t), 320, 200, rgb);
+        if (error.empty()) {
+            error = commitPendingFile(pending);
+        } else {
+            discardPendingFile(pending);
+        }
+    }
     if (!error.empty()) fail("cannot write " + path + ": " + error);
 }
 

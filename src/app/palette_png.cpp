@@ -61,6 +61,12 @@ bool encode(std::FILE* file, const std::uint8_t* indices, int width, int height,
 
 }  // namespace
 
+std::string encodePalettePng(std::FILE* file, const std::uint8_t* indices, int width, int height,
+                             const std::uint8_t* palette) {
+    WriteErrors errors;
+    return encode(file, indices, width, height, palette, errors) ? std::string() : errors.message;
+}
+
 std::string writePalettePng(const char* path, const std::uint8_t* indices, int width, int height,
                             const std::uint8_t* palette) {
     std::FILE* file = std::fopen(path, "wb");

@@ -27,6 +27,30 @@ check "series: frame 1 is the frame at 47727 ticks" cmp -s series/frame-00001.pn
 "$shot" 0 zero.png
 check "series: frame 0 is the frame at 0 ticks" cmp -s series/frame-00000.png zero.png
 
+# A frame is written whole or not at all: a write that fails part-way (files
+# limited to 1 kB, SIGXFSZ ignored so that the write says why) leaves the
+# earlier file at that name as it was, and no temporary file.
+cp one.png kept.png
+limited() { (trap '' XFSZ; ulimit -f 1; exec "$shot" "$@"); }
+tool=limited refused "a write that fails part-way" 0 one.png
+check "failed write: the earlier one.png is untouched" cmp -s one.png kept.png
+check "failed write: no temporary file left" test -z "$(ls -A | grep '^\.')"
+rm kept.png
+
+# Ctrl-C in the middle of a long series: status 130, whole frames only, no temporary file.
+"$shot" --frames 100000 --fps 70 long 2>/dev/null &
+pid=$!
+wait_for 20 test -e long/frame-00020.png
+kill -INT $pid
+wait $pid
+rc=$?
+check "interrupted series: ends as SIGINT does (status $rc)" test $rc -eq 130
+check "interrupted series: no temporary file left" test -z "$(ls -A long | grep '^\.')"
+last=$(ls long | tail -n 1)
+check "interrupted series: the last frame ($last) is a whole PNG" \
+  sh -c 'identify -regard-warnings "$1" >/dev/null 2>&1' _ "long/$last"
+rm -rf long
+
 refused "no arguments"
 refused "ticks not a number" 12abc x.png
 refused "ticks beyond 64 bits" 9223372036854775808 x.png

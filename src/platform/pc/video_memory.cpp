@@ -1,5 +1,6 @@
 #include "platform/pc/video_memory.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,21 +16,24 @@ struct Window {
     bool access = false;
 };
 
-// One piece of memory mapped twice, so the program's view can be shut
-// without shutting out the adapter.
+// Cannot go on without it; said in one line, as the program's other refusals are.
+[[noreturn]] void noVideoWindow(const char* step) {
+    std::fprintf(stderr, "%s: cannot set up the video window (%s: %s)\n", program_invocation_short_name, step,
+                 std::strerror(errno));
+    std::exit(1);
+}
+
+// One piece of shared memory mapped twice, so the program's view can be shut
+// without shutting out the adapter. The second mapping is mremap's copy of the
+// first (an old size of 0 maps the same pages again). Anonymous memory rather
+// than a memfd: growing a memfd counts against the file-size limit, which a
+// run under a small `ulimit -f` would hit.
 Window openWindow() {
-    const int fd = memfd_create("vga-window", 0);
-    if (fd < 0 || ftruncate(fd, kVideoWindowSize) != 0) {
-        std::perror("memfd_create");
-        std::abort();
-    }
-    void* program = mmap(nullptr, kVideoWindowSize, PROT_NONE, MAP_SHARED, fd, 0);
-    void* adapter = mmap(nullptr, kVideoWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (program == MAP_FAILED || adapter == MAP_FAILED) {
-        std::perror("mmap");
-        std::abort();
-    }
+    void* adapter = mmap(nullptr, kVideoWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (adapter == MAP_FAILED) noVideoWindow("mmap");
+    void* program = mremap(adapter, 0, kVideoWindowSize, MREMAP_MAYMOVE);
+    if (program == MAP_FAILED) noVideoWindow("mremap");
+    if (mprotect(program, kVideoWindowSize, PROT_NONE) != 0) noVideoWindow("mprotect");
     return Window{static_cast<std::uint8_t*>(program), static_cast<std::uint8_t*>(adapter)};
 }
 
