@@ -59,6 +59,26 @@ void buildTangents() {
     }
 }
 
+// The same points again, each coordinate of a row's 32 in a row of its own,
+// so that the transform below reads four points a step as they lie instead of
+// sorting x from y first. Copied from profile and tangents once they are built.
+struct RowOutline {
+    float px[kOutlinePoints], py[kOutlinePoints];
+    float tx[kOutlinePoints], ty[kOutlinePoints];
+};
+RowOutline rowOutlines[kColumnRows];
+
+void buildRowOutlines() {
+    for (int r = 0; r < kColumnRows; ++r) {
+        for (int i = 0; i < kOutlinePoints; ++i) {
+            rowOutlines[r].px[i] = profile[r][i][0];
+            rowOutlines[r].py[i] = profile[r][i][1];
+            rowOutlines[r].tx[i] = tangents[r][i][0];
+            rowOutlines[r].ty[i] = tangents[r][i][1];
+        }
+    }
+}
+
 void buildRowFactors() {
     for (int y = 0; y < kColumnRows; ++y) {
         rowTwist[y] = correctlyRoundedCos(toDouble(divide(fromInt(-y), fromInt(193))));
@@ -151,6 +171,7 @@ void transformExactly(const RowPose& pose, int y, RowPoints& points) {
 void buildColumnTables() {
     buildProfile();
     buildTangents();
+    buildRowOutlines();
     buildRowFactors();
 }
 
@@ -183,13 +204,14 @@ __attribute__((target_clones("avx2", "default")))
 RowPoints transformRow(const RowPose& pose, int y) {
     const double ca = pose.ca;
     const double sa = pose.sa;
+    const RowOutline& outline = rowOutlines[y];
     RowPoints points;
     std::int32_t anyOnInteger = 0;
     for (int k = 0; k < kOutlinePoints; ++k) {
-        const double px = profile[y][k][0];
-        const double py = profile[y][k][1];
-        const double tx = tangents[y][k][0];
-        const double ty = tangents[y][k][1];
+        const double px = outline.px[k];
+        const double py = outline.py[k];
+        const double tx = outline.tx[k];
+        const double ty = outline.ty[k];
         const double x = px * ca - py * sa;
         const double depth = px * sa + py * ca;
         const double n = tx * ca - ty * sa;
