@@ -215,26 +215,41 @@ for (const [what, bytes] of brokenFiles) {
 // A 6-bit colour register level as the VGA shows it in 8 bits.
 const shownLevel = (level8) => Math.floor(((level8 >> 2) * 255 + 31) / 63);
 
-test('a texture picked with the button runs in its own colours, with nothing said', async () => {
-  const file = path.join(work, 'random.png');
-  const palette = writeRandomTexture(file);
-  const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
-  const page = await openPage('file://' + pageFile);
-  await waitForState(page, 'running');
-  const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
-  await chooser.accept([file]);
-  await page.waitForFunction((n) => Number(document.body.dataset.pictures) > n, { timeout: 3000 }, pictures);
-  await waitForState(page, 'running');
-  await sleep(500);
-  assert.equal(await consoleText(page), '');
-  const pixels = await canvasPixels(page);
-  let foreign = 0;
-  for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
-  assert.equal(foreign, 0, 'pixels in colours the texture does not have');
-  await assertAnimates(page);
-  await page.close();
-});
+// Two ways a user's own texture arrives: picked with the button, or dropped on the page.
+const giveTexture = {
+  'picked with the button': async (page, file) => {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
+    await chooser.accept([file]);
+  },
+  'dropped on the page': async (page, file) => {
+    await page.evaluate((content) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(content)], 'mine.png', { type: 'image/png' }));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, Array.from(fs.readFileSync(file)));
+  },
+};
+for (const [how, give] of Object.entries(giveTexture)) {
+  test(`a texture ${how} runs in its own colours, with nothing said`, async () => {
+    const file = path.join(work, 'random.png');
+    const palette = writeRandomTexture(file);
+    const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
+    const page = await openPage('file://' + pageFile);
+    await waitForState(page, 'running');
+    const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
+    await give(page, file);
+    await page.waitForFunction((n) => Number(document.body.dataset.pictures) > n, { timeout: 3000 }, pictures);
+    await waitForState(page, 'running');
+    await sleep(500);
+    assert.equal(await consoleText(page), '');
+    const pixels = await canvasPixels(page);
+    let foreign = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
+    assert.equal(foreign, 0, 'pixels in colours the texture does not have');
+    await assertAnimates(page);
+    await page.close();
+  });
+}
 
 test('a double-click toggles full screen and the picture stays 4:3', async () => {
   const page = await openPage('file://' + pageFile);
