@@ -251,17 +251,28 @@ for (const [how, give] of Object.entries(giveTexture)) {
   });
 }
 
-test('a double-click toggles full screen and the picture stays 4:3', async () => {
-  const page = await openPage('file://' + pageFile);
-  await waitForState(page, 'running');
-  await page.mouse.click(400, 300, { clickCount: 2 });
-  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });
-  const aspect = await page.evaluate(() => {
-    const box = document.getElementById('picture').getBoundingClientRect();
-    return box.width / box.height;
+// Full screen comes and goes the same way: a double-click on the picture, or the button.
+const toggleFullScreen = {
+  'a double-click': (page) => page.mouse.click(400, 300, { clickCount: 2 }),
+  'the full screen button': (page) => page.click('#fullscreen'),
+};
+for (const [how, toggle] of Object.entries(toggleFullScreen)) {
+  test(`${how} enters full screen with the picture 4:3 and leaves it again, the run going on`, async () => {
+    const page = await openPage('file://' + pageFile);
+    await waitForState(page, 'running');
+    await toggle(page);
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });
+    const aspect = await page.evaluate(() => {
+      const box = document.getElementById('picture').getBoundingClientRect();
+      return box.width / box.height;
+    });
+    assert.ok(Math.abs(aspect - 4 / 3) < 0.01, `aspect ${aspect}`);
+    await sleep(500);
+    assert.equal(await state(page), 'running', `${how} does not end the run`);
+    await toggle(page);
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 2000 });
+    await sleep(500);
+    assert.equal(await state(page), 'running', `${how} out of full screen does not end the run`);
+    await page.close();
   });
-  assert.ok(Math.abs(aspect - 4 / 3) < 0.01, `aspect ${aspect}`);
-  await sleep(500);
-  assert.equal(await state(page), 'running', 'a double-click does not end the run');
-  await page.close();
-});
+}
