@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "ansi_terminal.h"
@@ -63,13 +64,27 @@ bool sameSettings(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// Recurses until the stack runs out: the limit is never reached, and the sum
+// after the call keeps the compiler from making a loop of it.
+volatile int deepest = std::numeric_limits<int>::max();
+int runOutOfStack(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return depth < deepest ? runOutOfStack(depth + 1) + frame[0] : 0;
+}
+
 // The child's side: commands come on `commands`, answers go to `answers`.
 // 'b' block, 'k' key test, 'f' a burst of changing pictures, 'n' how many
 // pictures went out completely since the last burst ended (0 to 9), 'v' a
-// memory fault (the sanitizers' report, if any, goes nowhere), 'q' close. Exit
+// memory fault, 'o' a stack overflow (the sanitizers' report of either, if
+// any, goes nowhere), 'q' close. Exit
 // status 0 when the terminal came back as it was and the key is still there.
 [[noreturn]] void runPresenter(const char* slaveName, int commands, int answers) {
     setsid();
+    // Without the signal stack a sanitizer gives the test process: as the demo starts.
+    stack_t noSignalStack{};
+    noSignalStack.ss_flags = SS_DISABLE;
+    sigaltstack(&noSignalStack, nullptr);
     const int slave = open(slaveName, O_RDWR);
     if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(20);
     dup2(slave, STDIN_FILENO);
@@ -93,12 +108,12 @@ bool sameSettings(const termios& a, const termios& b) {
         char answer = '.';
         if (c == 'b') data = withBlock(data);
         if (c == 'k') answer = presenter->keyWaiting() ? '1' : '0';
+        if (c == 'v' || c == 'o') dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
         if (c == 'v') {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
             void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             *static_cast<volatile int*>(page) = 1;
         }
+        if (c == 'o') answer = static_cast<char>(runOutOfStack(1));
         if (c == 'f')
             for (int i = 0; i < 300; ++i) {  // while nobody reads the terminal
                 data.pixels[static_cast<std::size_t>(i * 211 % 64000)] ^= 0x55;
@@ -189,6 +204,8 @@ protected:
         }
         return true;
     }
+
+    void expectTerminalBackAfter(char fault);
 
     char ask(char command) {
         char answer = 0;
@@ -320,20 +337,24 @@ INSTANTIATE_TEST_SUITE_P(Depths, PresenterOnPty,
                              return info.param == pc::ColourDepth::trueColour ? "TrueColour" : "Xterm256";
                          });
 
-TEST_P(PresenterOnPty, AFaultGivesTheTerminalBackBeforeItEndsTheProcess) {
+// A fault ('v') or a stack run out ('o') gives the terminal back, then ends
+// the process by the fault itself or by the sanitizer that reported it (status 1).
+void PresenterOnPty::expectTerminalBackAfter(char fault) {
     ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen && !terminal_.cursorShown; }));
-    ASSERT_EQ(write(commands_, "v", 1), 1);
+    ASSERT_EQ(write(commands_, &fault, 1), 1);
     ASSERT_TRUE(readUntil([&] { return !terminal_.alternateScreen; })) << terminal_.fault;
     EXPECT_TRUE(terminal_.cursorShown);
     EXPECT_EQ(terminal_.foreground, test::kDefaultColour);
     const int status = childWaitStatus();
-    // Ended by the fault itself, or by the sanitizer that reported it (status 1).
     EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) == 1))
         << "wait status " << status;
     termios after{};
     ASSERT_EQ(tcgetattr(master_, &after), 0);
     EXPECT_TRUE(sameSettings(after, initial_)) << "the key input settings were left on";
 }
+
+TEST_P(PresenterOnPty, AFaultGivesTheTerminalBackBeforeItEndsTheProcess) { expectTerminalBackAfter('v'); }
+TEST_P(PresenterOnPty, AStackRunOutGivesTheTerminalBackBeforeItEndsTheProcess) { expectTerminalBackAfter('o'); }
 
 TEST_P(PresenterOnPty, ASignalEndsTheProcessSoonAlsoWhenTheTerminalTakesNothing) {
     ASSERT_TRUE(readUntil([&] { return terminal_.alternateScreen; }));

@@ -124,6 +124,30 @@ void catchFatal(int signal) {
     if (sigaction(signal, &action, nullptr) == 0) catchingFatal[signal] = true;
 }
 
+// A stack that has run out cannot run the handler that gives the terminal
+// back: the fault then ends the process with the terminal still in picture
+// mode. So the thread that opens the presenter (the frame loop's) gets a
+// stack for signals, unless it has one already (a sanitizer's).
+alignas(16) char faultStack[64 * 1024];
+bool ownFaultStack = false;
+
+void giveFaultsAStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    stack_t ours{};
+    ours.ss_sp = faultStack;
+    ours.ss_size = sizeof faultStack;
+    ownFaultStack = sigaltstack(&ours, nullptr) == 0;
+}
+
+void takeBackFaultStack() {
+    if (!ownFaultStack) return;
+    ownFaultStack = false;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+}
+
 template <typename F>
 void forEachFatalSignal(F each) {
     for (int signal : kFaultSignals) each(signal);
@@ -183,6 +207,7 @@ void catchTerminalSignals(const TerminalModes& given) {
     // Ignored (or taken by someone else): then a stop is not ours to handle.
     catchingStop = !(savedStop.sa_flags & SA_SIGINFO) && savedStop.sa_handler == SIG_DFL;
     if (catchingStop) catchStop();
+    giveFaultsAStack();
     forEachFatalSignal(catchFatal);
 }
 
@@ -202,6 +227,7 @@ void releaseFatalSignals() {
         if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == giveBackAndPassOn)
             sigaction(signal, &savedFatal[signal], nullptr);
     });
+    takeBackFaultStack();
 }
 
 void leaveFaultsUnblocked(sigset_t& mask) {
