@@ -93,16 +93,8 @@ const std::uint8_t* drawFrame(std::int64_t t) {
 // Whole or not at all: written under a temporary name and renamed into place,
 // so that a failure or an interruption leaves any earlier file at the path as it was.
 void writeFrame(std::int64_t t, const std::string& path, const std::uint8_t* rgb) {
-    PendingFile pending;
-    std::string error = openPendingFile(path, pending);
-    if (error.empty()) {
-        error = encodePalettePng(pending.file, drawFrame(t), 320, 200, rgb);
-        if (error.empty()) {
-            error = commitPendingFile(pending);
-        } else {
-            discardPendingFile(pending);
-        }
-    }
+    const std::string error = writePendingFile(
+        path, [&](std::FILE* file) { return encodePalettePng(file, drawFrame(t), 320, 200, rgb); });
     if (!error.empty()) fail("cannot write " + path + ": " + error);
 }
 

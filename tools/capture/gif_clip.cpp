@@ -40,13 +40,5 @@ bool clipFitsClock(const GifClip& clip) {
 }
 
 std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt) {
-    PendingFile pending;
-    std::string error = openPendingFile(clip.out, pending);
-    if (!error.empty()) return error;
-    error = writeFrames(clip, palette, frameAt, pending.file);
-    if (!error.empty()) {
-        discardPendingFile(pending);
-        return error;
-    }
-    return commitPendingFile(pending);
+    return writePendingFile(clip.out, [&](std::FILE* file) { return writeFrames(clip, palette, frameAt, file); });
 }

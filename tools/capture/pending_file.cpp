@@ -105,3 +105,15 @@ void discardPendingFile(PendingFile& pending) {
     pending.file = nullptr;
     removeTemporary();
 }
+
+std::string writePendingFile(const std::string& path, const std::function<std::string(std::FILE*)>& write) {
+    PendingFile pending;
+    std::string error = openPendingFile(path, pending);
+    if (!error.empty()) return error;
+    error = write(pending.file);
+    if (!error.empty()) {
+        discardPendingFile(pending);
+        return error;
+    }
+    return commitPendingFile(pending);
+}

@@ -4,6 +4,7 @@
 // complete. Until then the temporary file is removed on every way out: a
 // failure, exit(), or SIGINT, SIGTERM or SIGHUP. One pending file at a time.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 struct PendingFile {
@@ -15,3 +16,7 @@ struct PendingFile {
 std::string openPendingFile(const std::string& path, PendingFile& pending);
 std::string commitPendingFile(PendingFile& pending);  // flush, close, rename
 void discardPendingFile(PendingFile& pending);        // close and remove the temporary file
+
+// The three together: `write` fills the open file and returns why it could
+// not, or an empty string; the file is then committed, or discarded.
+std::string writePendingFile(const std::string& path, const std::function<std::string(std::FILE*)>& write);
