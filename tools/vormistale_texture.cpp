@@ -130,7 +130,7 @@ void writeOutputs(const Options& options, const IndexedTexture& texture) {
 int main(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
     LinearPicture picture;
-    if (const std::string why = loadPicture(options.in.c_str(), picture); !why.empty()) {
+    if (const std::string why = loadPicture(options.in.c_str(), picture, options.request.fit); !why.empty()) {
         fail("cannot read " + options.in + ": " + why);
     }
     MadeTexture made;
