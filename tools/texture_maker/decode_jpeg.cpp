@@ -28,17 +28,21 @@ struct Session {
 
 Session& sessionOf(j_common_ptr cinfo) { return *static_cast<Session*>(cinfo->client_data); }
 
-[[noreturn]] void fail(j_common_ptr cinfo, const std::string& why) {
-    sessionOf(cinfo).why = why;
-    std::longjmp(sessionOf(cinfo).jump, 1);
-}
+// longjmp skips destructors: the words are stored first, and no object that
+// owns memory is alive in the frames it leaves.
+[[noreturn]] void leave(j_common_ptr cinfo) { std::longjmp(sessionOf(cinfo).jump, 1); }
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
+    Session& s = sessionOf(cinfo);
     const int code = cinfo->err->msg_code;
-    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) fail(cinfo, tooBig());
-    char words[JMSG_LENGTH_MAX];
-    cinfo->err->format_message(cinfo, words);
-    fail(cinfo, sessionOf(cinfo).decoding->failed(words));
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) {
+        s.why = tooBig();
+    } else {
+        char words[JMSG_LENGTH_MAX];
+        cinfo->err->format_message(cinfo, words);
+        s.why = s.decoding->failed(words);
+    }
+    leave(cinfo);
 }
 
 // Warnings are passed over, but for data that ends before the picture does:
@@ -46,7 +50,10 @@ Session& sessionOf(j_common_ptr cinfo) { return *static_cast<Session*>(cinfo->cl
 void onMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     const int code = cinfo->err->msg_code;
-    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF) fail(cinfo, kCutShort);
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF) {
+        sessionOf(cinfo).why = kCutShort;
+        leave(cinfo);
+    }
 }
 
 // Unlike libjpeg's own source, the end of the input is an error here, not a
@@ -55,7 +62,10 @@ void startSource(j_decompress_ptr) {}
 boolean fillSource(j_decompress_ptr cinfo) {
     Session& s = sessionOf(reinterpret_cast<j_common_ptr>(cinfo));
     const std::size_t got = s.decoding->input.read(s.buffer, sizeof s.buffer);
-    if (got == 0) fail(reinterpret_cast<j_common_ptr>(cinfo), s.decoding->failed(kCutShort));
+    if (got == 0) {
+        s.why = s.decoding->failed(kCutShort);
+        leave(reinterpret_cast<j_common_ptr>(cinfo));
+    }
     s.source.next_input_byte = s.buffer;
     s.source.bytes_in_buffer = got;
     return TRUE;
@@ -74,10 +84,15 @@ void endSource(j_decompress_ptr) {}
 
 void onProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    Session& s = sessionOf(cinfo);
     if (d->input_scan_number > kMostJpegScans) {
-        fail(cinfo, "it has more than " + std::to_string(kMostJpegScans) + " scans");
+        s.why = "it has more than " + std::to_string(kMostJpegScans) + " scans";
+        leave(cinfo);
     }
-    if (sessionOf(cinfo).decoding->overTime(d->image_width)) fail(cinfo, sessionOf(cinfo).decoding->tookTooLong());
+    if (s.decoding->overTime(d->image_width)) {
+        s.why = s.decoding->tookTooLong();
+        leave(cinfo);
+    }
 }
 
 // The smallest scale M/8 that keeps the side (cover) or both sides (stretch)
@@ -128,7 +143,10 @@ void decodeRows(jpeg_decompress_struct& cinfo, Decoding& decoding, JSAMPLE* row,
         jpeg_read_scanlines(&cinfo, rows, 1);
         if (cinfo.out_color_space == JCS_CMYK) rgbFromCmyk(row, rgb, width, cinfo.saw_Adobe_marker != 0);
         decoding.picture->addRow(y, 0, 1, cinfo.out_color_space == JCS_CMYK ? rgb : row, static_cast<int>(width), channels);
-        if (decoding.overTime(width)) fail(reinterpret_cast<j_common_ptr>(&cinfo), decoding.tookTooLong());
+        if (decoding.overTime(width)) {
+            sessionOf(reinterpret_cast<j_common_ptr>(&cinfo)).why = decoding.tookTooLong();
+            leave(reinterpret_cast<j_common_ptr>(&cinfo));
+        }
     }
     jpeg_finish_decompress(&cinfo);
 }

@@ -36,8 +36,19 @@ void limit(png_structp png) {
     png_set_chunk_cache_max(png, 64);
     png_set_chunk_malloc_max(png, 1 << 20);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // The reader that is handed blocks has no handler of its own for eXIf.
     static const png_byte kExif[] = "eXIf";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kExif, 1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kExif, 1);
+}
+
+int onChunk(png_structp png, png_unknown_chunkp chunk) {
+    auto& decoding = *static_cast<Reading*>(png_get_user_chunk_ptr(png))->decoding;
+    if (std::memcmp(chunk->name, "eXIf", 4) == 0 && decoding.exif.empty()) {
+        static const char kHeader[] = "Exif\0";
+        decoding.exif.assign(kHeader, kHeader + 6);
+        decoding.exif.insert(decoding.exif.end(), chunk->data, chunk->data + chunk->size);
+    }
+    return 1;  // taken: nothing is kept for later
 }
 
 // Grey, grey and alpha, RGB or RGBA at 8 or 16 bits, 16-bit samples in the
@@ -61,18 +72,8 @@ png_uint_32 rowsIn(png_uint_32 width, png_uint_32 height, bool interlaced) {
 void onInfo(png_structp png, png_infop info) {
     auto& reading = *static_cast<Reading*>(png_get_progressive_ptr(png));
     Decoding& decoding = *reading.decoding;
-    const std::string why = decoding.start(png_get_image_width(png, info), png_get_image_height(png, info));
-    if (!why.empty()) {
-        reading.refused = why;
-        png_error(png, why.c_str());
-    }
-    png_bytep exif = nullptr;
-    png_uint_32 exifSize = 0;
-    if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif != nullptr) {
-        static const char kHeader[] = "Exif\0";
-        decoding.exif.assign(kHeader, kHeader + 6);
-        decoding.exif.insert(decoding.exif.end(), exif, exif + exifSize);
-    }
+    reading.refused = decoding.start(png_get_image_width(png, info), png_get_image_height(png, info));
+    if (!reading.refused.empty()) png_error(png, reading.refused.c_str());  // no object that owns memory is left alive
     normalise(png, info);
     reading.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     reading.channels = png_get_channels(png, info);
@@ -128,6 +129,7 @@ std::string decodePng(Decoding& decoding) {
     std::string why;
     if (setjmp(png_jmpbuf(png)) == 0) {
         limit(png);
+        png_set_read_user_chunk_fn(png, reading.get(), onChunk);
         png_set_progressive_read_fn(png, reading.get(), onInfo, onRow, nullptr);
         while (decoding.picture == nullptr || reading->rowsLeft > 0) {
             const std::size_t got = decoding.input.read(reading->block, sizeof reading->block);
