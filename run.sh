@@ -3,7 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libgif-dev libsdl2-dev libx11-dev \
-  libgtest-dev libmpfr-dev libbenchmark-dev libstb-dev libimagequant-dev
+  libgtest-dev libmpfr-dev libbenchmark-dev libstb-dev libimagequant-dev libjpeg62-turbo-dev libexif-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target vormistale vormistale-shot vormistale-texture >/dev/null
 cd "$here/assets"

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # web/wasm-libs.sh DIR: zlib, libpng and giflib for WebAssembly, built with
 # emcc from Debian's own source packages into DIR/prefix (include/, lib/).
-# The sources come through apt-get source with a source list, package lists
-# and cache of DIR's own, so the machine's apt configuration is neither read
-# for sources nor changed. A finished prefix is kept: a second call does nothing.
+# The sources come through tools/debian-source.sh, which leaves the machine's
+# apt configuration alone. A finished prefix is kept: a second call does nothing.
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$dir/prefix
@@ -12,23 +11,8 @@ packages="zlib libpng1.6 giflib"
 [ "$(head -n 1 "$prefix/ready" 2>/dev/null)" = "$packages" ] && exit 0
 jobs=${JOBS:-$(nproc)}
 
-# The machine's own Debian mirror (its first stanza: the main archive and its
-# updates), asked for source packages instead of binary ones.
-apt=$dir/apt
-rm -rf "$apt" && mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial"
-mirror=/etc/apt/sources.list.d/debian.sources
-if [ -f "$mirror" ]; then
-  awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1' "$mirror" | sed 's/^Types: deb$/Types: deb-src/' >"$apt/parts/debian-src.sources"
-else
-  grep -h '^deb ' /etc/apt/sources.list | head -n 1 | sed 's/^deb /deb-src /' >"$apt/parts/debian-src.list"
-fi
-aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
-         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
-echo "fetching the zlib, libpng1.6 and giflib source packages" >&2
-apt-get "${aptopts[@]}" update -qq
+"$(dirname "$0")/../tools/debian-source.sh" "$dir" $packages
 src=$dir/src
-rm -rf "$src" && mkdir -p "$src"
-(cd "$src" && apt-get "${aptopts[@]}" source -qq $packages 2>&1 | grep -v -e '^dpkg-source: info' -e 'unsandboxed' >&2 || true)
 zlib=$(echo "$src"/zlib-*/)
 png=$(echo "$src"/libpng1.6-*/)
 gif=$(echo "$src"/giflib-*/)

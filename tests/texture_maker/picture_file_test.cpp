@@ -182,9 +182,18 @@ TEST_F(PictureFiles, EachIsReadOrRefusedInOneLineWithinTheLimits) {
 TEST_F(PictureFiles, AFifoOrStandardInputIsReadAsAStream) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     const Bytes png = smallPng();
+    // The writer comes late, and gives up where no reader is there within 5 s.
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::ofstream(path("fifo"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+            fd = open(path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(::write(fd, png.data(), png.size()), static_cast<ssize_t>(png.size()));
+        close(fd);
     });
     const ToolRun fromFifo = runTool(path("fifo"), path("a.png"));
     writer.join();

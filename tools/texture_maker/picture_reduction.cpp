@@ -7,10 +7,15 @@ namespace {
 // Pixels to a block along one side of span pixels, and the blocks that fit.
 int blockFor(int span) { return std::max(1, span / kKeptSide); }
 
-std::vector<float> curveOf(int levels) {
-    std::vector<float> curve(levels);
-    for (int level = 0; level < levels; ++level) curve[level] = linearFromSrgb(level / float(levels - 1));
-    return curve;
+// The sRGB curve at every level, made once.
+template <int kLevels>
+const std::vector<float>& curve() {
+    static const std::vector<float> levels = [] {
+        std::vector<float> made(kLevels);
+        for (int level = 0; level < kLevels; ++level) made[level] = linearFromSrgb(level / float(kLevels - 1));
+        return made;
+    }();
+    return levels;
 }
 
 }  // namespace
@@ -41,13 +46,11 @@ ReducingPicture::ReducingPicture(int width, int height, Fit fit)
       row_(static_cast<std::size_t>(r_.width) * 3) {}
 
 void ReducingPicture::addRow(int y, int first, int step, const std::uint8_t* samples, int count, int channels) {
-    if (curve8_.empty()) curve8_ = curveOf(256);
-    add(y, first, step, samples, count, channels, curve8_);
+    add(y, first, step, samples, count, channels, curve<256>());
 }
 
 void ReducingPicture::addRow(int y, int first, int step, const std::uint16_t* samples, int count, int channels) {
-    if (curve16_.empty()) curve16_ = curveOf(65536);
-    add(y, first, step, samples, count, channels, curve16_);
+    add(y, first, step, samples, count, channels, curve<65536>());
 }
 
 template <typename Level>

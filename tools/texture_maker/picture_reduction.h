@@ -46,5 +46,4 @@ private:
     Reduction r_;
     std::vector<float> sums_;   // r_.width x r_.height x 3
     std::vector<double> row_;   // one row of blocks, summed before it joins sums_
-    std::vector<float> curve8_, curve16_;
 };
