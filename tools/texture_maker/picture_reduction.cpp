@@ -41,9 +41,18 @@ Reduction reductionFor(int width, int height, Fit fit) {
 }
 
 ReducingPicture::ReducingPicture(int width, int height, Fit fit)
-    : r_(reductionFor(width, height, fit)),
-      sums_(static_cast<std::size_t>(r_.width) * r_.height * 3),
-      row_(static_cast<std::size_t>(r_.width) * 3) {}
+    : r_(reductionFor(width, height, fit)) {}
+
+// Made at the first row: a file that is refused before any (most often one
+// cut short, or a header alone) never costs the memory.
+void ReducingPicture::make() {
+    sums_.assign(static_cast<std::size_t>(r_.width) * r_.height * 3, 0.0f);
+    row_.assign(static_cast<std::size_t>(r_.width) * 3, 0.0);
+}
+
+std::size_t ReducingPicture::bytes() const {
+    return static_cast<std::size_t>(r_.width) * (r_.height * 3 * sizeof(float) + 3 * sizeof(double));
+}
 
 void ReducingPicture::addRow(int y, int first, int step, const std::uint8_t* samples, int count, int channels) {
     add(y, first, step, samples, count, channels, curve<256>());
@@ -58,6 +67,7 @@ void ReducingPicture::add(int y, int first, int step, const Level* samples, int 
                           const std::vector<float>& curve) {
     const int blockRow = (y - r_.top) / r_.down;
     if (y < r_.top || blockRow >= r_.height) return;
+    if (sums_.empty()) make();
     const bool grey = channels < 3, alpha = channels % 2 == 0;
     const float opaque = static_cast<float>(curve.size() - 1);
     int touchedFrom = r_.width, touchedTo = -1;
@@ -81,6 +91,7 @@ void ReducingPicture::add(int y, int first, int step, const Level* samples, int 
 }
 
 LinearPicture ReducingPicture::finish() {
+    if (sums_.empty()) make();
     const float share = 1.0f / (static_cast<float>(r_.across) * static_cast<float>(r_.down));
     for (float& v : sums_) v = std::min(1.0f, v * share);
     LinearPicture picture{r_.width, r_.height, std::move(sums_)};

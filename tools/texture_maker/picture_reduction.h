@@ -37,9 +37,10 @@ public:
     void addRow(int y, int first, int step, const std::uint16_t* samples, int count, int channels);
     // The kept picture; the pixels never given stay black.
     LinearPicture finish();
-    std::size_t bytes() const { return sums_.size() * sizeof(float) + row_.size() * sizeof(double); }
+    std::size_t bytes() const;  // what it takes once the first row is in
 
 private:
+    void make();
     template <typename Level>
     void add(int y, int first, int step, const Level* samples, int count, int channels, const std::vector<float>& curve);
 
