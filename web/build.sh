@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORMISTALE_WEB_BUILD:-$here/build-web}
-"$here/tools/install-deps.sh" emscripten node-acorn nodejs dpkg-dev cmake make
+"$here/tools/install-deps.sh" emscripten node-acorn nodejs dpkg-dev cmake make libstb-dev
 # Emscripten's JavaScript optimiser loads acorn from Debian's node modules.
 acorn=$(dpkg -L node-acorn | grep '/acorn/package.json$' | head -n 1)
 export NODE_PATH=$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}

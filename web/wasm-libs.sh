@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# web/wasm-libs.sh DIR: zlib, libpng and giflib for WebAssembly, built with
-# emcc from Debian's own source packages into DIR/prefix (include/, lib/).
+# web/wasm-libs.sh DIR: zlib, libpng, giflib and libimagequant for WebAssembly,
+# built with emcc from Debian's own source packages into DIR/prefix (include/,
+# lib/), and stb's resizer from the machine's own libstb-dev headers.
 # The sources come through apt-get source with a source list, package lists
 # and cache of DIR's own, so the machine's apt configuration is neither read
 # for sources nor changed. A finished prefix is kept: a second call does nothing.
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$dir/prefix
-packages="zlib libpng1.6 giflib"
+packages="zlib libpng1.6 giflib libimagequant"
 # A prefix built for this list of packages is kept.
 [ "$(head -n 1 "$prefix/ready" 2>/dev/null)" = "$packages" ] && exit 0
 jobs=${JOBS:-$(nproc)}
@@ -24,7 +25,7 @@ else
 fi
 aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
          -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
-echo "fetching the zlib, libpng1.6 and giflib source packages" >&2
+echo "fetching the $packages source packages" >&2
 apt-get "${aptopts[@]}" update -qq
 src=$dir/src
 rm -rf "$src" && mkdir -p "$src"
@@ -32,18 +33,20 @@ rm -rf "$src" && mkdir -p "$src"
 zlib=$(echo "$src"/zlib-*/)
 png=$(echo "$src"/libpng1.6-*/)
 gif=$(echo "$src"/giflib-*/)
-[ -f "$zlib/zlib.h" ] && [ -f "$png/png.h" ] && [ -f "$gif/gif_lib.h" ] || { echo "wasm-libs: the source packages did not arrive" >&2; exit 1; }
+liq=$(echo "$src"/libimagequant-*/)
+stb=/usr/include/stb
+[ -f "$zlib/zlib.h" ] && [ -f "$png/png.h" ] && [ -f "$gif/gif_lib.h" ] && [ -f "$liq/libimagequant.h" ] || { echo "wasm-libs: the source packages did not arrive" >&2; exit 1; }
 
 # Built in a scratch prefix and moved into place at the end, so an interrupted
 # build leaves nothing that looks finished.
 work=$dir/prefix.partial
-rm -rf "$work" && mkdir -p "$work/include" "$work/lib" "$work/obj/z" "$work/obj/png" "$work/obj/gif"
+rm -rf "$work" && mkdir -p "$work/include" "$work/lib" "$work/obj/z" "$work/obj/png" "$work/obj/gif" "$work/obj/liq" "$work/obj/stb"
 compile() { # compile OBJDIR FLAG... -- SOURCE...
   local out=$1 flags=(-O2 -ffp-contract=off); shift
   while [ "$1" != -- ]; do flags+=("$1"); shift; done; shift
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'emcc "$@" -c "$0" -o "'"$out"'/$(basename "$0" .c).o"' {} "${flags[@]}"
 }
-echo "building zlib, libpng and giflib for WebAssembly" >&2
+echo "building zlib, libpng, giflib and libimagequant for WebAssembly" >&2
 # What zlib's configure would find here.
 compile "$work/obj/z" -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$zlib" -- "$zlib"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
 emar rcs "$work/lib/libz.a" "$work"/obj/z/*.o
@@ -55,6 +58,21 @@ cp "$png"/{png.h,pngconf.h,pnglibconf.h} "$work/include/"
 compile "$work/obj/gif" -I"$gif" -- "$gif"/{dgif_lib,egif_lib,gifalloc,gif_err,gif_font,gif_hash,openbsd-reallocarray,quantize}.c
 emar rcs "$work/lib/libgif.a" "$work"/obj/gif/*.o
 cp "$gif/gif_lib.h" "$work/include/"
+# libimagequant as Debian builds it for amd64 (its configure with --enable-sse:
+# -O3, no math errno, the SSE colour distance), so that the page's texture
+# maker chooses the very palette the native one does: WebAssembly's SIMD
+# stands in for SSE, adding the three channels in the same order. Its test for
+# SSE asks the CPU unless the target is x86-64; here SIMD is known to be there.
+compile "$work/obj/liq" -O3 -std=c99 -DNDEBUG -fno-math-errno -funroll-loops -msimd128 -msse -DUSE_SSE=1 -D__amd64 \
+  -I"$liq" -- "$liq"/{pam,mediancut,blur,mempool,kmeans,nearest,libimagequant}.c
+emar rcs "$work/lib/libimagequant.a" "$work"/obj/liq/*.o
+cp "$liq/libimagequant.h" "$work/include/"
+# stb's resizer is a header library: its implementation compiled once, as libstb does.
+mkdir -p "$work/include/stb"
+printf '#define STB_IMAGE_RESIZE_IMPLEMENTATION\n#include <stb_image_resize.h>\n' >"$work/obj/stb/stb_image_resize.c"
+compile "$work/obj/stb" -I"$stb" -- "$work/obj/stb/stb_image_resize.c"
+emar rcs "$work/lib/libstb_image_resize.a" "$work"/obj/stb/stb_image_resize.o
+cp "$stb/stb_image_resize.h" "$work/include/stb/"
 rm -rf "$work/obj"
-{ echo "$packages"; basename -a "$zlib" "$png" "$gif"; } >"$work/ready"
+{ echo "$packages"; basename -a "$zlib" "$png" "$gif" "$liq"; dpkg-query -W -f='libstb-dev ${Version}\n' libstb-dev; } >"$work/ready"
 rm -rf "$prefix" && mv "$work" "$prefix"
