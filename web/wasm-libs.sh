@@ -9,8 +9,9 @@ set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$dir/prefix
 packages="zlib libpng1.6 giflib libimagequant"
-# A prefix built for this list of packages is kept.
-[ "$(head -n 1 "$prefix/ready" 2>/dev/null)" = "$packages" ] && exit 0
+# A prefix built for this list of packages by this very script is kept.
+key="$packages $(sha256sum <"$0" | cut -c 1-16)"
+[ "$(head -n 1 "$prefix/ready" 2>/dev/null)" = "$key" ] && exit 0
 jobs=${JOBS:-$(nproc)}
 
 # The machine's own Debian mirror (its first stanza: the main archive and its
@@ -63,6 +64,14 @@ cp "$gif/gif_lib.h" "$work/include/"
 # maker chooses the very palette the native one does: WebAssembly's SIMD
 # stands in for SSE, adding the three channels in the same order. Its test for
 # SSE asks the CPU unless the target is x86-64; here SIMD is known to be there.
+# One change: the first block of the colour hash's memory pool. For a list of
+# colours it is sized from the list's length squared, which wraps around in
+# 32 bits to anything up to gigabytes: the native library asks for it and the
+# system hands out untouched pages, but WebAssembly's memory cannot grow that
+# far. A pool that fills up chains another, so a first block of at most 2^20
+# colours holds the same hash, and the same palette comes of it.
+sed -i 's/buckets_size + estimated_colors \* sizeof(struct acolorhist_arr_item)/buckets_size + MIN(estimated_colors, 1u << 20) * sizeof(struct acolorhist_arr_item)/' "$liq/pam.c"
+grep -q 'MIN(estimated_colors, 1u << 20)' "$liq/pam.c" || { echo "wasm-libs: libimagequant's pam.c is not the one this script knows" >&2; exit 1; }
 compile "$work/obj/liq" -O3 -std=c99 -DNDEBUG -fno-math-errno -funroll-loops -msimd128 -msse -DUSE_SSE=1 -D__amd64 \
   -I"$liq" -- "$liq"/{pam,mediancut,blur,mempool,kmeans,nearest,libimagequant}.c
 emar rcs "$work/lib/libimagequant.a" "$work"/obj/liq/*.o
@@ -74,5 +83,5 @@ compile "$work/obj/stb" -I"$stb" -- "$work/obj/stb/stb_image_resize.c"
 emar rcs "$work/lib/libstb_image_resize.a" "$work"/obj/stb/stb_image_resize.o
 cp "$stb/stb_image_resize.h" "$work/include/stb/"
 rm -rf "$work/obj"
-{ echo "$packages"; basename -a "$zlib" "$png" "$gif" "$liq"; dpkg-query -W -f='libstb-dev ${Version}\n' libstb-dev; } >"$work/ready"
+{ echo "$key"; basename -a "$zlib" "$png" "$gif" "$liq"; dpkg-query -W -f='libstb-dev ${Version}\n' libstb-dev; } >"$work/ready"
 rm -rf "$prefix" && mv "$work" "$prefix"
