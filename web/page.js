@@ -6,6 +6,7 @@ var page = (function () {
   var screenText = document.getElementById('console');
   var waiting = [];     // resolvers of nextInput()
   var dropped = null;   // a texture not yet placed: { bytes, line }, or { refused: line }
+  var placed = null;    // the bytes of the texture placed last, if they were offered
   var stillFrame = location.hash;  // a #t= not yet shown
   var clickTimer = null;
 
@@ -26,6 +27,7 @@ var page = (function () {
       queueMicrotask(render);
     },
     clear: function () { consoleBytes = []; changed = true; render(); },
+    putLine: function (line) { new TextEncoder().encode(line + '\n').forEach(screenConsole.put); },
     endLine: function () {
       if (consoleBytes.length && consoleBytes[consoleBytes.length - 1] !== 10) screenConsole.put(10);
     },
@@ -134,13 +136,20 @@ var page = (function () {
       dropped = { refused: line };
       input();
     },
+    // A line about a texture offered before: said with it if it is still to
+    // come, or in the run it started while that run goes on.
+    sayOfTexture: function (bytes, line) {
+      if (dropped && dropped.bytes === bytes) dropped.line = line;
+      else if (placed === bytes && document.body.dataset.state === 'running') shared.console.putLine(line);
+    },
     // 0: nothing came; 1: a texture is now in the file; 2: refused.
     placeTexture: function (name) {
       if (!dropped) return 0;
       var offered = dropped;
       dropped = null;
       var line = offered.refused || offered.line;
-      if (line) new TextEncoder().encode(line + '\n').forEach(screenConsole.put);
+      if (line) screenConsole.putLine(line);
+      placed = offered.bytes || null;
       if (offered.refused) return 2;
       FS.writeFile(name, offered.bytes);
       return 1;

@@ -34,7 +34,6 @@ var photo = (function () {
   var stages = {
     decoding: function () { return 'reading the picture'; },
     making: function (m) { return 'making a texture of ' + m.width + ' x ' + m.height + ' pixels'; },
-    comparing: function () { return 'weighing it against the plain way'; },
   };
 
   // Work that is over within 0.3 s shows nothing; longer work shows its
@@ -50,7 +49,7 @@ var photo = (function () {
     if (answer.made) {
       var m = answer.made;
       return name + ': made a ' + m.colours + '-colour texture (shade error ' + m.shadeError.toFixed(1) +
-             ', plain ' + m.plainShadeError.toFixed(1) + ')';
+             ', plain ' + answer.plainShadeError.toFixed(1) + ')';
     }
     if (answer.refused === 'too big') {
       return name + ': ' + answer.width + ' x ' + answer.height + ' pixels is more than the page takes (' +
@@ -69,25 +68,30 @@ var photo = (function () {
     var stage = stages.decoding;
     document.body.classList.add('making');
     ticker = setInterval(function () { showProgress(file.name, started, stage); }, 100);
+    var made = null;
     job.onmessage = function (event) {
       var answer = event.data;
       if (answer.progress) {
         var at = answer;
         stage = function () { return stages[at.progress](at); };
         showProgress(file.name, started, stage);
-        return;
-      }
-      stop();
-      var line = said(file.name, answer);
-      if (!answer.made) {
+      } else if (answer.made) {
+        // On the column at once; what was made is said when the figure to compare with comes.
+        made = answer.made;
+        clearInterval(ticker);
+        status.hidden = true;
+        if (download.href) URL.revokeObjectURL(download.href);
+        download.href = URL.createObjectURL(new Blob([made.png], { type: 'image/png' }));
+        download.hidden = false;
+        page.offerTexture(made.png, null);
+      } else if (made) {
+        stop();
+        page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
+      } else {
+        stop();
         current = null;
-        page.refuseTexture(line);
-        return;
+        page.refuseTexture(said(file.name, answer));
       }
-      if (download.href) URL.revokeObjectURL(download.href);
-      download.href = URL.createObjectURL(new Blob([answer.made.png], { type: 'image/png' }));
-      download.hidden = false;
-      page.offerTexture(answer.made.png, line);
     };
     // The maker ran out of memory, or the worker could not start at all.
     job.onerror = function (event) {

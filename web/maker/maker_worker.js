@@ -1,10 +1,13 @@
 // The texture maker's worker (the C++ side is page_texture_maker.cpp). It
 // takes one message, { file, stretch, tile }, and answers with progress
 // messages, then one of:
-//   { made: { png, shadeError, plainShadeError, colours, width, height } }
+//   { made: { png, shadeError, colours, width, height } }, and after it
+//       { plainShadeError }, the figure of the plain way to compare with
 //   { refused: 'not a picture' }      the browser cannot decode the file
 //   { refused: 'too big', width, height, most }
 //   { failed: why }                   the maker itself failed
+// The texture goes out before the plain way's figure is worked out, so
+// that the column shows it the sooner.
 // The browser decodes the file here, off the page's thread, with the
 // picture's EXIF orientation applied as the browser shows it.
 var makerReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
@@ -58,7 +61,6 @@ async function take(job) {
   }
   var made = { png: FS.readFile('/texture.png'), shadeError: _madeShadeError(), colours: _madeColours(),
                width: picture.width, height: picture.height };
-  postMessage({ progress: 'comparing' });
-  made.plainShadeError = _plainShadeError();
   postMessage({ made: made }, [made.png.buffer]);
+  postMessage({ plainShadeError: _plainShadeError() });
 }
