@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The demo in a real X window (a private Xvfb), as a person meets it: a 4:3
-# window titled "Vormistale" appears at 960 x 720; Shift alone does not end
-# the run; resized, the picture stays 4:3 between black bars; a key ends it
-# with status 0 and a report of about 70 frames per second; so do closing
-# the window and, within a second, the X server going away (one line on the
-# error output, nothing from the libraries).
+# window titled "Vormistale" appears at 960 x 720, its picture moving; Shift
+# alone does not end the run; resized, the picture stays 4:3 between black
+# bars; a key ends it with status 0 and a report of about 70 frames per
+# second; so do closing the window and, within a second, the X server going
+# away (one line on the error output, nothing from the libraries).
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -112,6 +112,15 @@ if timeout 20 import -window "$wid" "$work/first.png"; then
   pass "screenshot $(identify -format '%wx%h' "$work/first.png")"
 else
   fail "no screenshot of the window"
+fi
+# The column moves: a window that froze on its first picture shows the same pixels.
+sleep 0.5
+if timeout 20 import -window "$wid" "$work/later.png"; then
+  moved=$(compare -metric AE "$work/first.png" "$work/later.png" null: 2>&1)
+  [[ $moved =~ ^[0-9]+$ ]] && ((moved > 0)) && pass "0.5 s later $moved pixels differ" ||
+    fail "the picture did not change in 0.5 s ($moved pixels differ)"
+else
+  fail "no second screenshot of the window"
 fi
 
 # Shift alone puts nothing in the keyboard buffer.

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/presenter.h"
-#include "platform/window/changed_columns.h"
+#include "platform/window/changed_bands.h"
 #include "platform/window/display_watch.h"
 #include "platform/window/window_canvas.h"
 #include "platform/window/window_keys.h"
@@ -167,17 +167,7 @@ private:
     // colours changed.
     PictureChange changeFrom(const Picture& picture) const {
         if (!shown_ || std::memcmp(picture.colours, colours_, kColourBytes) != 0) return PictureChange::all();
-        PictureChange change;
-        for (int b = 0; b < kChangeBands; ++b) {
-            ScaleRect& part = change.bands[b];
-            part = {};
-            for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
-                const ChangedColumns row =
-                    changedColumns(pixels_ + y * kPictureWidth, picture.pixels + y * kPictureWidth, kPictureWidth);
-                part = part.around({row.left, y, row.right, y + 1});
-            }
-        }
-        return change;
+        return changedBands(pixels_, picture.pixels);
     }
 
     void convert(const Picture& picture, const PictureChange& change) {
