@@ -13,6 +13,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/presenter.h"
@@ -61,8 +62,9 @@ private:
 
 class WindowPresenter final : public Presenter {
 public:
-    WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
-        : window_(window), canvas_(std::move(canvas)) {
+    WindowPresenter(std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored, SDL_Window* window,
+                    std::unique_ptr<WindowCanvas> canvas)
+        : brokenPipeIgnored_(std::move(brokenPipeIgnored)), window_(window), canvas_(std::move(canvas)) {
         std::fill(std::begin(xrgb_), std::end(xrgb_), 0xFF000000u);  // black until the first picture
         canvas_->present(xrgb_, PictureChange::all(), true);
     }
@@ -184,7 +186,7 @@ private:
                 for (int x = part.left; x < part.right; ++x) xrgb_[y * kPictureWidth + x] = xrgb[pixels_[y * kPictureWidth + x]];
     }
 
-    BrokenPipeIgnored brokenPipeIgnored_;  // first: the last to go
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored_;  // first: the last to go
     SDL_Window* window_;
     std::unique_ptr<WindowCanvas> canvas_;
     bool keySeen_ = false;
@@ -197,6 +199,20 @@ private:
     std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
     std::uint8_t colours_[kColourBytes];
     std::uint32_t xrgb_[kPictureBytes];
+};
+
+// The display went away while the window opened: the run ends at once, as
+// after a later loss, and nothing talks to the display again.
+class NoWindow final : public Presenter {
+public:
+    explicit NoWindow(std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored)
+        : brokenPipeIgnored_(std::move(brokenPipeIgnored)) {}
+    void show(const Picture&) override {}
+    bool keyWaiting() override { return true; }
+    bool showsPictures() const override { return false; }
+
+private:
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored_;
 };
 
 // Made for GL from the start, so that trying the GPU does not make SDL
@@ -216,6 +232,56 @@ SDL_Window* openWindow() {
     return window;
 }
 
+// What the guarded opening leaves: the presenter, or why there is none.
+struct Opening {
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored;
+    std::unique_ptr<Presenter> presenter;
+    bool started = false;         // SDL's video is up: SDL_Quit is owed
+    SDL_Window* window = nullptr;  // made, but no presenter took it
+    std::string noWindow;          // why not, in a few words
+};
+
+void open(void* data) {
+    Opening& opening = *static_cast<Opening*>(data);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    opening.started = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || showsNothing(driver)) {
+        opening.noWindow = "it cannot be reached";
+        return;
+    }
+    opening.window = openWindow();
+    if (!opening.window) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    std::unique_ptr<WindowCanvas> canvas = openGpuCanvas(opening.window);
+    if (!canvas) canvas = openCpuCanvas(opening.window);
+    if (!canvas) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    // Showing waits for the server to map the window: not on a lost one (the
+    // presenter then ends the run at its first look).
+    if (!displayLost()) SDL_ShowWindow(opening.window);
+    opening.presenter = std::make_unique<WindowPresenter>(std::move(opening.brokenPipeIgnored), opening.window,
+                                                          std::move(canvas));
+    opening.window = nullptr;
+}
+
+// Only where a display was named: without one, the terminal is the place
+// meant, and nothing needs saying.
+void sayWhyNoWindow(const std::string& why) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) return;
+    std::fprintf(stderr, "vormistale: no window on the display \"%s\": %s\n", x && *x ? x : wayland,
+                 why.empty() ? "the reason is unknown" : why.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<Presenter> openWindowPresenter() {
@@ -228,23 +294,24 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     // Finding out whether GL is llvmpipe takes GL contexts; this spares them
     // the thread pool llvmpipe would otherwise start, and keep, for nothing.
     setenv("LP_NUM_THREADS", "0", 0);
-    QuietStandardError quiet;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_Window* window = driver && !showsNothing(driver) ? openWindow() : nullptr;
-    std::unique_ptr<WindowCanvas> canvas;
-    if (window) canvas = openGpuCanvas(window);
-    if (window && !canvas) canvas = openCpuCanvas(window);
-    if (!canvas) {
-        if (displayLost()) return nullptr;  // left alone, as below
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return nullptr;
+    Opening opening;
+    opening.brokenPipeIgnored = std::make_unique<BrokenPipeIgnored>();
+    bool survived;
+    {
+        QuietStandardError quiet;
+        survived = openUnlessDisplayLost(open, &opening);
     }
-    // Showing waits for the server to map the window: not on a lost one (the
-    // presenter then ends the run at its first look).
-    if (!displayLost()) SDL_ShowWindow(window);
-    return std::make_unique<WindowPresenter>(window, std::move(canvas));
+    if (!survived || (!opening.presenter && displayLost())) {
+        // Everything made is left alone, as a presenter on a lost display leaves it.
+        static_cast<void>(opening.presenter.release());
+        std::fputs("vormistale: the display went away while the window opened\n", stderr);
+        return std::make_unique<NoWindow>(std::move(opening.brokenPipeIgnored));
+    }
+    if (opening.presenter) return std::move(opening.presenter);
+    if (opening.window) SDL_DestroyWindow(opening.window);
+    if (opening.started) SDL_Quit();
+    sayWhyNoWindow(opening.noWindow);
+    return nullptr;
 }
 
 }  // namespace pc
