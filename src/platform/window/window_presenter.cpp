@@ -20,6 +20,7 @@
 #include "platform/window/changed_bands.h"
 #include "platform/window/display_watch.h"
 #include "platform/window/window_canvas.h"
+#include "platform/window/window_clicks.h"
 #include "platform/window/window_keys.h"
 
 namespace pc {
@@ -37,6 +38,13 @@ bool showsNothing(std::string_view driver) {
 }
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// The time SDL counts a double-click in (its hint may set another).
+std::uint32_t doubleClickTime() {
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    if (!hint || !*hint) return kDoubleClickMilliseconds;
+    return static_cast<std::uint32_t>(std::max(0, std::atoi(hint)));
+}
 
 // Opening a window asks libraries that talk to standard error on their own
 // (libwayland when there is no Wayland, Mesa when a GPU driver is missing);
@@ -122,6 +130,11 @@ private:
                 case SDL_KEYDOWN:
                     if (!isModifierKey(event.key.keysym.sym)) keySeen_ = true;
                     break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.button == SDL_BUTTON_LEFT &&
+                        doubleClicked(clicks_, event.button.clicks, event.button.timestamp))
+                        toggleFullScreen();
+                    break;
                 case SDL_WINDOWEVENT:
                     windowEvent(event.window.event);
                     break;
@@ -133,10 +146,21 @@ private:
                     break;
             }
         }
+        if (singleClickDue(clicks_, SDL_GetTicks(), doubleClickTime_)) keySeen_ = true;
         if (refit_) {
             refit_ = false;
             canvas_->refit();
         }
+    }
+
+    // Desktop full screen: the screen's own mode, the picture 4:3 in it
+    // between black bars as in a window (the new size refits it), and no
+    // pointer over it. Leaving gives the window back its size and place.
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+        refit_ = stale_ = true;
     }
 
     // Once the display is gone a key is waiting, and it stays gone.
@@ -196,6 +220,8 @@ private:
     std::chrono::steady_clock::time_point lastPump_{};
     bool refit_ = false;
     bool shown_ = false;
+    Clicks clicks_;
+    const std::uint32_t doubleClickTime_ = doubleClickTime();
     std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
     std::uint8_t colours_[kColourBytes];
     std::uint32_t xrgb_[kPictureBytes];
