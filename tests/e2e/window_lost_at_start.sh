@@ -14,59 +14,46 @@ fi
 if ! command -v Xvfb >/dev/null; then echo "skipped: Xvfb cannot be installed here"; exit 77; fi
 for t in xdotool xdpyinfo; do command -v "$t" >/dev/null || { echo "missing $t"; exit 1; }; done
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
-
 work=$(mktemp -d /tmp/vormistale-lost.XXXXXX)
-xpid='' ppid=''
-stop() { # one process we started: KILL, and its status collected
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window.sh"
+end() { # end PID: KILL at once (the X server's sudden end is the point), status collected
   [ -n "$1" ] && kill -KILL "$1" 2>/dev/null
   [ -n "$1" ] && wait "$1" 2>/dev/null
 }
-trap 'stop "$ppid"; stop "$xpid"; rm -rf "$work"' EXIT
+trap 'end "$ppid"; end "$xpid"; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
-mkdir "$work/run"
-[ -f "$source/assets/texture.png" ] && cp "$source/assets/texture.png" "$work/run/"
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
-start_x() { # a private Xvfb, until it answers
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 </dev/null &
-  xpid=$!
-  wait_for 10 grep -q '^[0-9]' "$work/display" || return 1
-  export DISPLAY=:$(head -n1 "$work/display")
-  wait_for 5 timeout 2 xdpyinfo >/dev/null 2>&1
-}
-start_demo() {
+run_demo() { # started, not waited for
   (cd "$work/run" && exec "$build/vormistale") >"$work/stdout" 2>"$work/stderr" </dev/null &
   ppid=$!
 }
 
 # How long the window takes to show here (a sanitizer build is slower).
-start_x || { echo "Xvfb did not start"; exit 1; }
+start_x 1280x1024
 began=$(now_us)
-start_demo
+run_demo
 until timeout 2 xdotool search --onlyvisible --pid "$ppid" >/dev/null 2>&1; do
   (($(now_us) - began < 20000000)) || { echo "FAIL: no window appeared"; cat "$work/stderr"; exit 1; }
   sleep 0.01
 done
 shown_us=$(($(now_us) - began))
-stop "$ppid"; ppid=''
-stop "$xpid"; xpid=''
+end "$ppid"; ppid=''
+end "$xpid"; xpid=''
 echo "the window showed after $((shown_us / 1000)) ms"
 
 declare -A said
 for ((i = 0; i < runs; i++)); do
   at_us=$((shown_us * 11 / 10 * i / runs))  # up to a little past the window showing
-  start_x || { fail "Xvfb did not start"; continue; }
-  start_demo
+  start_x 1280x1024
+  run_demo
   sleep "$(printf '%d.%06d' $((at_us / 1000000)) $((at_us % 1000000)))"
-  stop "$xpid"; xpid=''
+  end "$xpid"; xpid=''
   if wait_for 10 eval '! kill -0 $ppid 2>/dev/null'; then
     wait "$ppid"; status=$?
   else
-    status=hung; stop "$ppid"
+    status=hung; end "$ppid"
   fi
   ppid=''
   what="X gone at $((at_us / 1000)) ms"

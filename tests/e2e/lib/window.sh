@@ -28,7 +28,7 @@ start_x() {
   export DISPLAY=:$display
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
   # SDL and X11 keep some allocations to the end of the process on purpose.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  [[ ${ASAN_OPTIONS:-} == *detect_leaks=0* ]] || export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   mkdir -p "$work/run"
   [ -f "$source/assets/texture.png" ] && cp "$source/assets/texture.png" "$work/run/"
 }
