@@ -1,8 +1,9 @@
 // The picture in a desktop window (SDL2). The frame loop's own retrace
 // emulation sets the pace, so nothing here waits for the display: vsync is
 // off, an unchanged picture is neither converted nor presented again, and a
-// key, once seen, stays waiting. A display that goes away ends the run as
-// closing the window does (display_watch.h).
+// key, once seen, stays waiting. A click counts as a key and a double-click
+// toggles full screen (window_clicks.h). A display that goes away, also while
+// the window opens, ends the run as closing the window does (display_watch.h).
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
