@@ -76,7 +76,9 @@ var page = (function () {
   });
 
   // Whether the demo's loader takes the file as it is (src/app/page_main.cpp).
+  // Before the program has started, no file is taken as it is yet.
   function takenAsItIs(bytes) {
+    if (!runtimeInitialized) return false;
     var at = _malloc(bytes.length);
     if (!at) return false;
     HEAPU8.set(bytes, at);
