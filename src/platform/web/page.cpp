@@ -25,9 +25,9 @@ EM_JS(void, jsMuteConsole, (int muted), { page.console.muted = muted !== 0; });
 EM_JS(void, jsEndConsoleLine, (), { page.console.endLine(); });
 EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)); });
 EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(page.takeStillFrame(), out, size); });
+EM_JS(void, jsSetState, (const char* state), { document.body.dataset.state = UTF8ToString(state); });
 
 bool (*textureTest)(std::FILE*) = nullptr;
-EM_JS(void, jsSetState, (const char* state), { document.body.dataset.state = UTF8ToString(state); });
 
 }  // namespace
 
