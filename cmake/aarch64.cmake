@@ -20,7 +20,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config likewise: never the machine's own .pc files.
-set(ENV{PKG_CONFIG_LIBDIR} "${VORMISTALE_AARCH64_LIBS}/lib/pkgconfig:/usr/lib/aarch64-linux-gnu/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "${VORMISTALE_AARCH64_LIBS}/lib/pkgconfig")
+
+# For the window: Debian's arm64 packages of SDL2 and Xlib (and what they
+# need at run time) unpacked into a folder, not installed.
+set(VORMISTALE_AARCH64_ROOT "" CACHE PATH "Folder with Debian's arm64 SDL2 and Xlib packages unpacked, for the window")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORMISTALE_AARCH64_ROOT)
+if(VORMISTALE_AARCH64_ROOT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VORMISTALE_AARCH64_ROOT})
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} "${VORMISTALE_AARCH64_ROOT}")
+  set(ENV{PKG_CONFIG_LIBDIR} "$ENV{PKG_CONFIG_LIBDIR}:${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${VORMISTALE_AARCH64_ROOT}/usr/share/pkgconfig")
+  # Debian keeps SDL2's configuration header in the multiarch folder.
+  set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
+  # What those libraries link in turn is found there too.
+  add_link_options("LINKER:-rpath-link,${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu:${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu/pulseaudio")
+endif()
 
 # The programs run on this machine through Debian's qemu-user, with the cross
 # compiler's C and C++ libraries.

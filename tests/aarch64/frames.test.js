@@ -3,7 +3,8 @@
 // palette: at the times the WebAssembly build is compared at, at the largest
 // and the most negative tick counts, over 5 seconds of consecutive frames from
 // time 0, and in a clip of consecutive frames that ends at the largest tick
-// count; with the default texture and with one of 256 random colours.
+// count; with the default texture and with one of 256 random colours. And the
+// demo built beside it runs there: headless, it ends at once with its report.
 //
 //   node --test tests/aarch64/frames.test.js   with AARCH64_BUILD and NATIVE_BUILD set.
 const { test, before, after } = require('node:test');
@@ -84,3 +85,10 @@ for (const [name, make] of textures) {
     assert.deepEqual(differing, [], 'frames that differ from the native ones');
   });
 }
+
+test('the aarch64 demo runs headless: input at its end stops it at once, with its report', async () => {
+  const { stdout } = await run('sh', ['-c', 'exec qemu-aarch64 -L /usr/aarch64-linux-gnu "$0" </dev/null',
+                                      path.join(armBuild, 'vormistale')], { cwd: assets });
+  assert.match(stdout, /V O R M I S T A L E/);
+  assert.match(stdout, /^0 frames per second\.$/m);
+});
