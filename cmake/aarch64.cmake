@@ -4,9 +4,12 @@
 #         -DVORMISTALE_AARCH64_LIBS=PREFIX -DVORMISTALE_WINDOW=OFF -DVORMISTALE_TEXTURE_MAKER=OFF -DVORMISTALE_TESTS=OFF
 #
 # PREFIX holds zlib, libpng and giflib built for aarch64 (include/, lib/), as
-# tools/debian-source-libs.sh makes them; tools/build-aarch64.sh does all of it.
-# Libraries and headers are looked for only there and in the cross compiler's
-# own root, never among the machine's own (x86-64) ones.
+# tools/debian-source-libs.sh makes them. For the window, VORMISTALE_AARCH64_ROOT
+# names a folder of Debian's arm64 SDL2 and Xlib packages unpacked, as
+# tools/debian-binary-root.sh makes it (and VORMISTALE_WINDOW stays on).
+# tools/build-aarch64.sh does all of it. Libraries and headers are looked for
+# only in those folders and in the cross compiler's own root, never among the
+# machine's own (x86-64) ones.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
@@ -34,9 +37,13 @@ if(VORMISTALE_AARCH64_ROOT)
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
   # What those libraries link in turn is found there too.
-  add_link_options("LINKER:-rpath-link,${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu:${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu/pulseaudio")
+  set(libs ${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
+         " -Wl,-rpath-link,${libs}:${libs}/pulseaudio:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu")
+  # The programs run on this machine through Debian's qemu-user, with those libraries.
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${VORMISTALE_AARCH64_ROOT})
+else()
+  # The programs run on this machine through Debian's qemu-user, with the cross
+  # compiler's C and C++ libraries.
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
 endif()
-
-# The programs run on this machine through Debian's qemu-user, with the cross
-# compiler's C and C++ libraries.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
