@@ -46,4 +46,4 @@ work=$dir/root.partial
 rm -rf "$work" && mkdir -p "$work"
 for deb in "$apt"/debs/*.deb; do dpkg-deb -x "$deb" "$work"; done
 { echo "$list"; basename -a "$apt"/debs/*.deb; } >"$work/.ready"
-rm -rf "$apt/debs" "$root" && mv "$work" "$root"
+rm -rf "$apt" "$root" && mv "$work" "$root"
