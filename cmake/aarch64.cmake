@@ -32,14 +32,14 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORMISTALE_AARCH64_ROOT)
 if(VORMISTALE_AARCH64_ROOT)
   list(APPEND CMAKE_FIND_ROOT_PATH ${VORMISTALE_AARCH64_ROOT})
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "${VORMISTALE_AARCH64_ROOT}")
-  set(ENV{PKG_CONFIG_LIBDIR} "$ENV{PKG_CONFIG_LIBDIR}:${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${VORMISTALE_AARCH64_ROOT}/usr/share/pkgconfig")
+  set(ENV{PKG_CONFIG_LIBDIR} "$ENV{PKG_CONFIG_LIBDIR}:${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu/pkgconfig")
+  set(ENV{PKG_CONFIG_LIBDIR} "$ENV{PKG_CONFIG_LIBDIR}:${VORMISTALE_AARCH64_ROOT}/usr/share/pkgconfig")
   # Debian keeps SDL2's configuration header in the multiarch folder.
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
   # What those libraries link in turn is found there too.
   set(libs ${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu)
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT
-         " -Wl,-rpath-link,${libs}:${libs}/pulseaudio:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${libs}:${libs}/pulseaudio:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu")
   # The programs run on this machine through Debian's qemu-user, with those libraries.
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${VORMISTALE_AARCH64_ROOT})
 else()

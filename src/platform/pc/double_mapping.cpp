@@ -8,7 +8,9 @@
 namespace pc {
 namespace {
 
-DoubleMapping failed(const char* step) { return DoubleMapping{nullptr, nullptr, std::string(step) + ": " + std::strerror(errno)}; }
+DoubleMapping failed(const char* step) {
+    return DoubleMapping{nullptr, nullptr, std::string(step) + ": " + std::strerror(errno)};
+}
 
 }  // namespace
 
