@@ -12,6 +12,7 @@ export NODE_PATH=$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}
 export JOBS=${JOBS:-$(nproc)}
 "$here/web/wasm-libs.sh" "$build/wasm-libs"
 emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORMISTALE_WEB_LIBS="$build/wasm-libs/prefix" \
+  -DVORMISTALE_WEB_MAKER_LIBS="$build/wasm-libs/maker/prefix" \
   >/dev/null 2> >(grep -v "^configure: " >&2)
 cmake --build "$build" -j"$JOBS" >/dev/null
 echo "$build/vormistale.html"
