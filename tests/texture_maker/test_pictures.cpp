@@ -138,17 +138,18 @@ TestPicture illustrationPicture() {
 }
 
 TestPicture fractalPicture() {
-    // Fractal noise run through the rainbow a few times over, at full
-    // saturation: every hue in every brightness, as a plasma fractal has.
+    // Each channel a fractal noise of its own, down to single pixels: colours
+    // all through the cube, in every brightness, as a plasma fractal has.
     TestPicture p{"fractal", 256, 256, {}};
-    constexpr double kTurn = 6.283185307179586;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
-            const double hue = 3 * fractal(x / 48.0, y / 48.0 + 11), bright = 0.35 + 0.9 * fractal(x / 64.0 + 5, y / 64.0);
-            const double r = bright * (128 + 127 * std::sin(kTurn * hue));
-            const double g = bright * (128 + 127 * std::sin(kTurn * (hue + 1.0 / 3)));
-            const double b = bright * (128 + 127 * std::sin(kTurn * (hue + 2.0 / 3)));
-            p.srgb.insert(p.srgb.end(), {level(r), level(g), level(b)});
+            std::uint8_t c[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const double u = x / 64.0 + 17 * ch, v = y / 64.0 + 5 * ch;
+                const double fine = fractal(u * 32, v * 32) - 0.5;  // the octaves below fractal's finest
+                c[ch] = level(255 * (fractal(u, v) + 0.12 * fine - 0.15) / 0.7);
+            }
+            p.srgb.insert(p.srgb.end(), {c[0], c[1], c[2]});
         }
     }
     return p;

@@ -21,6 +21,7 @@ struct TextureFigures {
     // The palette tried with the next lower shade error, which the image bound
     // refused; both figures negative where no lower one was found.
     double refusedShadeError = -1, refusedImageError = -1;
+    bool plainWay = false;  // the texture is the plain way's own, as asked for
 };
 
 // srgb: the 256 x 256 picture, 8-bit sRGB, 3 bytes a texel. From imageAlone

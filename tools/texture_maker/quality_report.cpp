@@ -7,41 +7,41 @@ namespace {
 
 long percent(double ratio) { return std::lround(100 * ratio); }
 
-std::string format(const char* pattern, double a, double b, long c) {
-    char line[160];
-    std::snprintf(line, sizeof line, pattern, a, b, c);
+std::string figureLine(const char* name, double error, double plain) {
+    char line[120];
+    if (plain > 0) std::snprintf(line, sizeof line, "%s %.2f, plain %.2f (%ld %%)\n", name, error, plain, percent(error / plain));
+    else std::snprintf(line, sizeof line, "%s %.2f, plain %.2f\n", name, error, plain);
+    return line;
+}
+
+// Why the shade error stays above its goal: either the image bound refused
+// the palette that came nearer, or no palette tried came nearer at all.
+std::string missedGoalLine(const TextureFigures& f) {
+    const long goal = percent(kShadeGoal), bound = percent(kImageBound);
+    char line[240];
+    if (f.refusedShadeError >= 0) {
+        std::snprintf(line, sizeof line,
+                      "the image bound held: the palette nearer the shade goal of %ld %% (%ld %%) took the image error "
+                      "to %ld %%, over its bound of %ld %%\n",
+                      goal, percent(f.refusedShadeError / f.plainShadeError),
+                      percent(f.refusedImageError / f.plainImageError), bound);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "the shade goal of %ld %% missed by %ld points, the image error %ld points within its bound of "
+                      "%ld %%: no palette tried came nearer\n",
+                      goal, percent(f.shadeError / f.plainShadeError) - goal,
+                      bound - percent(f.imageError / f.plainImageError), bound);
+    }
     return line;
 }
 
 }  // namespace
 
-// A picture that is empty or exact the plain way has no error to compare
-// with: its ratios are left out.
+// A picture that is empty, or exact the plain way, has no ratio to give.
 std::string qualityReport(const TextureFigures& f) {
-    const bool shadeRatio = f.plainShadeError > 0, imageRatio = f.plainImageError > 0;
-    std::string report =
-        shadeRatio ? format("shade error %.2f (plain %.2f: %ld %%)\n", f.shadeError, f.plainShadeError,
-                            percent(f.shadeError / f.plainShadeError))
-                   : format("shade error %.2f (plain %.2f)\n", f.shadeError, f.plainShadeError, 0);
-    report += imageRatio ? format("image error %.2f (plain %.2f: %ld %%)\n", f.imageError, f.plainImageError,
-                                  percent(f.imageError / f.plainImageError))
-                         : format("image error %.2f (plain %.2f)\n", f.imageError, f.plainImageError, 0);
-    if (!shadeRatio || !imageRatio || f.shadeError <= kShadeGoal * f.plainShadeError) return report;
-
-    const long goal = percent(kShadeGoal), bound = percent(kImageBound);
-    char line[240];
-    if (f.refusedShadeError >= 0) {
-        std::snprintf(line, sizeof line,
-                      "the image bound held (%ld %% of the plain way's): the shade error stays %ld points above its "
-                      "goal of %ld %%, as the next lower one found, %ld %%, took the image error to %ld %%\n",
-                      bound, percent(f.shadeError / f.plainShadeError) - goal, goal,
-                      percent(f.refusedShadeError / f.plainShadeError), percent(f.refusedImageError / f.plainImageError));
-    } else {
-        std::snprintf(line, sizeof line,
-                      "the shade error stays %ld points above its goal of %ld %% with the shades weighed most; the image "
-                      "error is %ld points within its bound of %ld %%\n",
-                      percent(f.shadeError / f.plainShadeError) - goal, goal,
-                      bound - percent(f.imageError / f.plainImageError), bound);
-    }
-    return report + line;
+    std::string report = figureLine("shade error", f.shadeError, f.plainShadeError);
+    report += figureLine("image error", f.imageError, f.plainImageError);
+    if (!f.plainWay && f.plainShadeError > 0 && f.plainImageError > 0 && f.shadeError > kShadeGoal * f.plainShadeError)
+        report += missedGoalLine(f);
+    return report;
 }
