@@ -41,3 +41,13 @@ lost_report() {
 }
 lost_report '>/dev/full' 'No space left on device'
 lost_report '>&-' 'Bad file descriptor'
+
+# --help and --version are answered on the standard output, status 0, and the
+# demo does not start (no report); any other argument is ignored as before.
+info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --help </dev/null) || { echo "--help: status $?"; exit 1; }
+[[ $info == "usage: vormistale"* && $info != *"frames per second"* ]] || { echo "--help printed [$info]"; exit 1; }
+info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --version </dev/null) || { echo "--version: status $?"; exit 1; }
+[[ $info =~ ^vormistale\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "--version printed [$info]"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --fullscreen extra </dev/null >"$out" || { echo "other arguments: status $?"; exit 1; }
+diff <(printf '%s\n' "$expected") "$out" >/dev/null || { echo "other arguments changed the run"; exit 1; }
+echo "--help and --version answered without a run; other arguments ignored"
