@@ -13,6 +13,9 @@
 
 namespace {
 
+// A palette with shades is one of several tried for a picture: one step
+// faster than libimagequant's default gives the same errors, within 1 %, in
+// four fifths of the time. Faster still, it stops refining the dithering.
 constexpr int kSpeedWithShades = 5;
 
 struct LiqFree {
@@ -205,9 +208,6 @@ std::string quantiseTexture(const std::uint8_t* srgb, const PaletteColours& colo
     omp_set_num_threads(1);
     Owned<liq_attr> attr(liq_attr_create());
     if (!attr) return "libimagequant could not start";
-    // A palette with shades is one of several tried for a picture: one step
-    // faster than libimagequant's default gives the same errors, within 1 %,
-    // in four fifths of the time. Faster still, it stops refining the dithering.
     if (!colours.shades.empty()) liq_set_speed(attr.get(), kSpeedWithShades);
     std::vector<std::uint8_t> rgba(kTexels * 4);
     for (int p = 0; p < kTexels; ++p) {
