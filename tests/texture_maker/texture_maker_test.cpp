@@ -224,8 +224,8 @@ TEST(TextureMakerQuality, StatsSayWhatHeldTheShadeErrorBack) {
         {{2.0, 1.2, 10.0, 1.0}, "shade error 2.00, plain 10.00 (20 %)\nimage error 1.20, plain 1.00 (120 %)\n"},
         {{7.0, 1.25, 10.0, 1.0, 5.5, 1.4},
          "shade error 7.00, plain 10.00 (70 %)\nimage error 1.25, plain 1.00 (125 %)\n"
-         "the image bound held: the palette nearer the shade goal of 60 % (55 %) took the image error to 140 %, "
-         "over its bound of 130 %\n"},
+         "the image bound held, the shade goal of 60 % missed by 10 points: the palette nearer it (55 %) took the "
+         "image error to 140 %, over its bound of 130 %\n"},
         {{7.0, 1.1, 10.0, 1.0},
          "shade error 7.00, plain 10.00 (70 %)\nimage error 1.10, plain 1.00 (110 %)\n"
          "the shade goal of 60 % missed by 10 points, the image error 20 points within its bound of 130 %: "

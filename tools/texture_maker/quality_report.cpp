@@ -21,10 +21,11 @@ std::string missedGoalLine(const TextureFigures& f) {
     char line[240];
     if (f.refusedShadeError >= 0) {
         std::snprintf(line, sizeof line,
-                      "the image bound held: the palette nearer the shade goal of %ld %% (%ld %%) took the image error "
-                      "to %ld %%, over its bound of %ld %%\n",
-                      goal, percent(f.refusedShadeError / f.plainShadeError),
-                      percent(f.refusedImageError / f.plainImageError), bound);
+                      "the image bound held, the shade goal of %ld %% missed by %ld points: the palette nearer it "
+                      "(%ld %%) took the image error to %ld %%, over its bound of %ld %%\n",
+                      goal, percent(f.shadeError / f.plainShadeError) - goal,
+                      percent(f.refusedShadeError / f.plainShadeError), percent(f.refusedImageError / f.plainImageError),
+                      bound);
     } else {
         std::snprintf(line, sizeof line,
                       "the shade goal of %ld %% missed by %ld points, the image error %ld points within its bound of "
