@@ -86,8 +86,8 @@ std::vector<QualityCase> qualityCases() {
         const char* name;
         double shade, image;  // measured
     } measured[] = {
-        {"photo-like", 0.253, 1.174}, {"logo", 0.099, 1.179}, {"illustration", 0.543, 1.215},
-        {"fractal", 0.561, 1.285},    {"gradient", 0.204, 1.287}, {"dark", 0.364, 1.239},
+        {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.516, 1.237},
+        {"fractal", 0.484, 1.294},      {"gradient", 0.218, 1.245}, {"dark", 0.313, 1.276},
     };
     std::vector<QualityCase> cases;
     for (const TestPicture& picture : testPictures()) {

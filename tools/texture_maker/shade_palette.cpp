@@ -152,6 +152,48 @@ std::string keepPictureColours(liq_image* image, liq_attr* attr, int keptColours
     return {};
 }
 
+// libimagequant set up for one texture: its settings and the picture.
+struct Quantiser {
+    Quantiser(const std::uint8_t* srgb, int speed) : rgba(kTexels * 4) {
+        // libimagequant runs its loops on OpenMP threads, which spin while
+        // they wait: on a busy machine that took six times as long as one
+        // thread does alone. One thread also gives the same palette on every run.
+        omp_set_num_threads(1);
+        attr.reset(liq_attr_create());
+        if (!attr) {
+            failure = "libimagequant could not start";
+            return;
+        }
+        if (speed) liq_set_speed(attr.get(), speed);
+        for (int p = 0; p < kTexels; ++p) {
+            std::copy_n(srgb + 3 * p, 3, &rgba[4 * p]);
+            rgba[4 * p + 3] = 255;
+        }
+        image.reset(liq_image_create_rgba(attr.get(), rgba.data(), kTextureSide, kTextureSide, 0));
+        if (!image) failure = "libimagequant could not take the picture";
+    }
+
+    // The palette from the histogram, and the picture remapped to it.
+    std::string remap(liq_histogram* histogram, float dither, IndexedTexture& texture) {
+        liq_result* found = nullptr;
+        if (liq_error e = liq_histogram_quantize(histogram, attr.get(), &found); e != LIQ_OK)
+            return liqFailure("choose the colours", e);
+        const Owned<liq_result> result(found);
+        liq_set_dithering_level(result.get(), dither);
+        texture.indices.assign(kTexels, 0);
+        if (liq_error e = liq_write_remapped_image(result.get(), image.get(), texture.indices.data(), kTexels);
+            e != LIQ_OK)
+            return liqFailure("remap the picture", e);
+        putBlackFirst(*liq_get_palette(result.get()), texture);
+        return {};
+    }
+
+    std::vector<std::uint8_t> rgba;  // the picture, which libimagequant reads in place
+    Owned<liq_attr> attr;
+    Owned<liq_image> image;
+    std::string failure;
+};
+
 }  // namespace
 
 // The column puts its light on the ramp at 256 - n/2, n the across-the-screen
@@ -202,46 +244,48 @@ PaletteColours paletteColours(const std::uint8_t* srgb, PaletteFrom from) {
 
 std::string quantiseTexture(const std::uint8_t* srgb, const PaletteColours& colours, const PaletteSplit& split,
                             float dither, IndexedTexture& texture) {
-    // libimagequant runs its loops on OpenMP threads, which spin while they
-    // wait: on a busy machine that took six times as long as one thread does
-    // alone. One thread also gives the same palette on every run.
-    omp_set_num_threads(1);
-    Owned<liq_attr> attr(liq_attr_create());
-    if (!attr) return "libimagequant could not start";
-    if (!colours.shades.empty()) liq_set_speed(attr.get(), kSpeedWithShades);
-    std::vector<std::uint8_t> rgba(kTexels * 4);
-    for (int p = 0; p < kTexels; ++p) {
-        std::copy_n(srgb + 3 * p, 3, &rgba[4 * p]);
-        rgba[4 * p + 3] = 255;
-    }
-    Owned<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), kTextureSide, kTextureSide, 0));
-    if (!image) return "libimagequant could not take the picture";
+    Quantiser q(srgb, colours.shades.empty() ? 0 : kSpeedWithShades);
+    if (!q.failure.empty()) return q.failure;
 
-    Owned<liq_histogram> histogram(liq_histogram_create(attr.get()));
+    Owned<liq_histogram> histogram(liq_histogram_create(q.attr.get()));
     const bool withShades = !colours.shades.empty();
     if (withShades && split.keptColours > 0) {
-        if (std::string why = keepPictureColours(image.get(), attr.get(), split.keptColours, histogram.get());
+        if (std::string why = keepPictureColours(q.image.get(), q.attr.get(), split.keptColours, histogram.get());
             !why.empty())
             return why;
     }
-    if (liq_error e = addColours(histogram.get(), attr.get(), colours.picture, withShades ? split.imageWeight : 1);
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), colours.picture, withShades ? split.imageWeight : 1);
         e != LIQ_OK)
         return liqFailure("take the picture's colours", e);
-    if (liq_error e = addColours(histogram.get(), attr.get(), colours.shades, 1); e != LIQ_OK)
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), colours.shades, 1); e != LIQ_OK)
         return liqFailure("take the shades", e);
     if (liq_error e = liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0); e != LIQ_OK)
         return liqFailure("keep black", e);
+    liq_set_max_colors(q.attr.get(), 256);
+    return q.remap(histogram.get(), dither, texture);
+}
 
-    liq_set_max_colors(attr.get(), 256);
-    liq_result* found = nullptr;
-    if (liq_error e = liq_histogram_quantize(histogram.get(), attr.get(), &found); e != LIQ_OK)
-        return liqFailure("choose the colours", e);
-    const Owned<liq_result> result(found);
-    liq_set_dithering_level(result.get(), dither);
-    texture.indices.assign(kTexels, 0);
-    if (liq_error e = liq_write_remapped_image(result.get(), image.get(), texture.indices.data(), kTexels);
-        e != LIQ_OK)
-        return liqFailure("remap the picture", e);
-    putBlackFirst(*liq_get_palette(result.get()), texture);
-    return {};
+std::string remapToPalette(const std::uint8_t* srgb, float dither, IndexedTexture& texture) {
+    Quantiser q(srgb, kSpeedWithShades);
+    if (!q.failure.empty()) return q.failure;
+    // The palette's distinct colours, all fixed, as the whole histogram.
+    std::vector<WeightedColour> distinct;
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t* entry = texture.palette + 3 * c;
+        const WeightedColour colour{entry[0], entry[1], entry[2], 1};
+        auto same = [&](const WeightedColour& d) {
+            return d.red == colour.red && d.green == colour.green && d.blue == colour.blue;
+        };
+        if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(colour);
+    }
+    Owned<liq_histogram> histogram(liq_histogram_create(q.attr.get()));
+    for (const WeightedColour& c : distinct) {
+        if (liq_error e = liq_histogram_add_fixed_color(histogram.get(), {c.red, c.green, c.blue, 255}, 0); e != LIQ_OK)
+            return liqFailure("keep the palette", e);
+    }
+    // libimagequant wants colours to quantise besides the fixed ones: the same again.
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), distinct, 1); e != LIQ_OK)
+        return liqFailure("take the palette", e);
+    liq_set_max_colors(q.attr.get(), static_cast<int>(distinct.size()));
+    return q.remap(histogram.get(), dither, texture);
 }

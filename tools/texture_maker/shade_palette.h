@@ -51,6 +51,10 @@ struct PaletteSplit {
 std::string quantiseTexture(const std::uint8_t* srgb, const PaletteColours& colours, const PaletteSplit& split,
                             float dither, IndexedTexture& texture);
 
+// The picture remapped, dithered, to the texture's own palette, whose colours
+// stay as they are (black first, as ever; the order of the rest may change).
+std::string remapToPalette(const std::uint8_t* srgb, float dither, IndexedTexture& texture);
+
 // How often each shade column (0 .. 255) is asked for: the number of light
 // levels of the column's light range that the light ramp turns into it.
 std::vector<std::uint32_t> shadeColumnWeights();
