@@ -6,7 +6,9 @@
 // trade-off: the more they weigh, the closer the texture keeps to the picture
 // and the fewer colours go to the shades. Where it pays off best differs from
 // picture to picture, so it is searched for each one: the lowest shade error
-// whose image error stays within kImageBound of the plain way's.
+// whose image error stays within kImageBound of the plain way's. The best
+// palette libimagequant gives is then refined on the shade error itself
+// (palette_refine.h), searched the same way.
 #include <cstdint>
 #include <string>
 
