@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# tools/debian-source.sh DIR PACKAGE...: unpacks Debian's source packages of
-# the list into DIR/src, one folder each (PACKAGE-VERSION), for the builds
-# that compile a library themselves (for WebAssembly, or instrumented for the
-# fuzz targets). apt-get source runs with a source list, package lists and
-# cache of DIR's own, so the machine's apt configuration is neither read for
-# sources nor changed.
+# tools/debian-source.sh DIR PACKAGE...: unpacks Debian's source packages into
+# DIR/src (emptied first), one folder each, through apt-get source with a
+# source list, package lists and cache of DIR's own, so the machine's apt
+# configuration is neither read for sources nor changed. Used by the scripts
+# that build Debian's libraries for another machine (debian-source-libs.sh,
+# web/wasm-libs.sh).
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
@@ -20,9 +20,8 @@ else
 fi
 aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
          -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
-echo "fetching the source packages $*" >&2
+echo "fetching the $* source packages" >&2
 apt-get "${aptopts[@]}" update -qq
 src=$dir/src
 rm -rf "$src" && mkdir -p "$src"
 (cd "$src" && apt-get "${aptopts[@]}" source -qq "$@" 2>&1 | grep -v -e '^dpkg-source: info' -e 'unsandboxed' >&2 || true)
-rm -f "$src"/*.dsc "$src"/*.tar.* "$src"/*.diff.gz

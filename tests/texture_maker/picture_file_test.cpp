@@ -19,7 +19,7 @@
 #include "picture_fixtures.h"
 #include "test_pictures.h"
 #include "texture_maker/picture_file.h"
-#include "texture_maker/picture_limits.h"
+#include "texture_maker/decoding/picture_limits.h"
 
 using namespace picture_fixture;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "exif_orientation.h"
-#include "picture_decoders.h"
-#include "picture_format.h"
+#include "texture_maker/decoding/exif_orientation.h"
+#include "texture_maker/decoding/picture_decoders.h"
+#include "texture_maker/decoding/picture_format.h"
 
 namespace {
 

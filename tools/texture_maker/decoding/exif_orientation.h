@@ -3,7 +3,7 @@
 // which way is up. The stored pixels are turned to match before anything is cut.
 #include <cstddef>
 
-#include "picture.h"
+#include "texture_maker/picture.h"
 
 // 1 (as stored) to 8, from an EXIF block ("Exif\0\0", then TIFF); 1 where it says none.
 int exifOrientation(const unsigned char* exif, std::size_t size);

@@ -7,7 +7,7 @@
 
 #include "picture_input.h"
 #include "picture_reduction.h"
-#include "texture_fit.h"
+#include "texture_maker/texture_fit.h"
 
 struct Decoding {
     Decoding(PictureInput& in, Fit f);
