@@ -211,6 +211,33 @@ TEST_F(PictureFiles, AFifoOrStandardInputIsReadAsAStream) {
     EXPECT_FALSE(fs::exists(path("c.png")));
 }
 
+// Through a pipe the file's size is not known beforehand: a file cut short is
+// found as it is read.
+TEST(PictureStream, AFileCutShortIsRefusedFromAPipeToo) {
+    const std::pair<std::string, Bytes> files[] = {
+        {"PNG", cut(smallPng(), smallPng().size() - 40)},
+        {"JPEG", cut(smallJpeg(), smallJpeg().size() - 20)},
+        {"GIF", cut(smallGif(), smallGif().size() - 8)},
+        {"BMP", cut(smallBmp(), smallBmp().size() - 1)},
+        {"BMP header", cut(smallBmp(), 54)},
+        {"raw TGA", cut(smallTga(false), smallTga(false).size() - 1)},
+        {"run-length TGA", cut(smallTga(true), smallTga(true).size() - 4)},
+    };
+    for (const auto& [name, bytes] : files) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&, fd = ends[1]] {
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())) << name;
+            close(fd);
+        });
+        PictureInput input(ends[0]);
+        LinearPicture picture;
+        EXPECT_EQ(decodePicture(input, Fit::stretch, picture), "the file is cut short") << name;
+        writer.join();
+        close(ends[0]);
+    }
+}
+
 // The quadrants' colours, nearest first: which one a pixel shows.
 char quadrantAt(const LinearPicture& p, int x, int y) {
     const float* v = &p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];

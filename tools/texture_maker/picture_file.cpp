@@ -52,6 +52,7 @@ std::string loadPicture(const char* path, LinearPicture& picture, Fit fit) {
     else if (S_ISDIR(status.st_mode)) why = std::strerror(EISDIR);
     if (why.empty()) {
         PictureInput input(fd);
+        if (S_ISREG(status.st_mode)) input.setKnownSize(status.st_size);
         why = decodePicture(input, fit, picture);
     }
     if (!standardInput) close(fd);

@@ -18,6 +18,7 @@ std::uint32_t le32(const std::uint8_t* p) { return le16(p) | static_cast<std::ui
 struct Stated {
     long long width = 0, height = 0;
     long long bytes = 0;  // the file's least size for its pixels, where it can be known
+    long long leastBytes = 0;  // what even a run-length file of this size takes
     std::string refused;
 };
 
@@ -45,9 +46,11 @@ Stated tgaHeader(const std::uint8_t* h) {
     Stated s;
     s.width = le16(h + 12), s.height = le16(h + 14);
     const unsigned type = h[2];
+    const long long map = h[1] == 1 ? le16(h + 5) * ((h[7] + 7) / 8) : 0, pixel = (h[16] + 7) / 8;
     if (type < 8) {  // raw, not run-length
-        const long long map = h[1] == 1 ? le16(h + 5) * ((h[7] + 7) / 8) : 0;
-        s.bytes = 18 + h[0] + map + s.width * s.height * ((h[16] + 7) / 8);
+        s.bytes = 18 + h[0] + map + s.width * s.height * pixel;
+    } else {  // a packet of one pixel's value for at most 128 pixels
+        s.leastBytes = 18 + h[0] + map + (s.width * s.height + 127) / 128 * (1 + pixel);
     }
     return s;
 }
@@ -87,6 +90,10 @@ std::string decodeBmpOrTga(Decoding& decoding, bool bmp) {
     const Stated stated = bmp ? bmpHeader(head) : tgaHeader(head);
     if (!stated.refused.empty()) return stated.refused;
     if (std::string why = decoding.start(stated.width, stated.height); !why.empty()) return why;
+    // stb reads on through a file cut short as if it went on in zeros: where
+    // the size is known, a file too small is refused before that work.
+    const long long size = decoding.input.knownSize();
+    if (size >= 0 && size < std::max(stated.bytes, stated.leastBytes)) return kCutShort;
     int width = 0, height = 0, channels = 0;
     const StbReader reader{&decoding.input, readBytes, skipBytes, atEnd};
     std::unique_ptr<std::uint8_t, PixelsFree> pixels(stbLoad(reader, &width, &height, &channels));

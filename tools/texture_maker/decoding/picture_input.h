@@ -26,6 +26,9 @@ public:
     bool ranDry() const { return ranDry_; }
     // Bytes handed out by read().
     std::size_t delivered() const { return delivered_; }
+    // The whole input's size where it is known in advance (a regular file, bytes in memory), else -1.
+    long long knownSize() const { return bytes_ != nullptr || fd_ < 0 ? static_cast<long long>(size_) : knownSize_; }
+    void setKnownSize(long long size) { knownSize_ = size; }
     const std::string& failure() const { return failure_; }
 
 private:
@@ -38,6 +41,7 @@ private:
     std::uint8_t head_[64] = {};  // what peek() read ahead
     std::size_t held_ = 0, heldUsed_ = 0;
     std::size_t delivered_ = 0;
+    long long knownSize_ = -1;
     bool atEnd_ = false, cameShort_ = false, ranDry_ = false;
     std::string failure_;
 };
