@@ -46,6 +46,7 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
         {"interlaced.gif", gifFile({16, 12, true, -1})},
         {"transparent.gif", gifFile({16, 12, false, 2})},
         {"cut.gif", cut(gif, gif.size() / 2)},
+        {"cut-after-frame-header.gif", cut(gif, 35)},
         {"bottom-up.bmp", bmp},
         {"top-down.bmp", bmpFile(16, 12, 24, true, q)},
         {"32-bit.bmp", bmpFile(16, 12, 32, false, q)},

@@ -141,6 +141,8 @@ std::vector<FileCase> fileCases() {
         {"a BMP short of one byte", [] { Bytes b = smallBmp(); return cut(b, b.size() - 1); }, cutShort},
         {"a GIF cut to 10 %", [] { Bytes b = smallGif(); return cut(b, b.size() / 10); }, cutShort},
         {"a GIF cut in its first frame", [] { Bytes b = smallGif(); return cut(b, b.size() - 8); }, cutShort},
+        // The screen (13 bytes), four colours (12), the frame's header (10): giflib gives this no error code.
+        {"a GIF cut after its frame's header", [] { return cut(smallGif(), 35); }, cutShort},
         {"a raw TGA cut to 10 %", [] { Bytes b = smallTga(false); return cut(b, b.size() / 10); }, cutShort},
         {"a raw TGA short of one byte", [] { Bytes b = smallTga(false); return cut(b, b.size() - 1); }, cutShort},
         {"a run-length TGA cut short", [] { Bytes b = smallTga(true); return cut(b, b.size() - 4); }, cutShort},

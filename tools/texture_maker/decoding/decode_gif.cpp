@@ -9,6 +9,13 @@
 
 namespace {
 
+// giflib gives some failures no code, and has no words for those (a file
+// cut short just after a frame's header, for one).
+std::string wordsFor(int error) {
+    const char* words = GifErrorString(error);
+    return words != nullptr ? words : "the image data is damaged";
+}
+
 int readBytes(GifFileType* gif, GifByteType* buffer, int size) {
     return static_cast<int>(static_cast<Decoding*>(gif->UserData)->input.read(buffer, static_cast<std::size_t>(size)));
 }
@@ -56,7 +63,7 @@ std::string readFrame(GifFileType* gif, int transparent, Decoding& decoding) {
     std::vector<GifPixelType> line(frame.Width);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.Width) * 4);
     for (int l = 0; l < frame.Height; ++l) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return decoding.failed(GifErrorString(gif->Error));
+        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return decoding.failed(wordsFor(gif->Error));
         for (int x = 0; x < frame.Width; ++x) {
             const int index = line[x];
             const bool known = index < colours->ColorCount;
@@ -76,24 +83,24 @@ std::string readFrame(GifFileType* gif, int transparent, Decoding& decoding) {
 
 std::string decodeGif(Decoding& decoding) {
     Gif gif(decoding);
-    if (gif.file == nullptr) return decoding.failed(GifErrorString(gif.error));
+    if (gif.file == nullptr) return decoding.failed(wordsFor(gif.error));
     if (std::string why = decoding.start(gif.file->SWidth, gif.file->SHeight); !why.empty()) return why;
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.file, &type) == GIF_ERROR) return decoding.failed(GifErrorString(gif.file->Error));
+        if (DGifGetRecordType(gif.file, &type) == GIF_ERROR) return decoding.failed(wordsFor(gif.file->Error));
         if (type == TERMINATE_RECORD_TYPE) return "the GIF has no frame";
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* extension = nullptr;
             if (DGifGetExtension(gif.file, &code, &extension) == GIF_ERROR) {
-                return decoding.failed(GifErrorString(gif.file->Error));
+                return decoding.failed(wordsFor(gif.file->Error));
             }
             const int found = transparentIn(gif.file, extension, code);
-            if (found == -2) return decoding.failed(GifErrorString(gif.file->Error));
+            if (found == -2) return decoding.failed(wordsFor(gif.file->Error));
             if (code == GRAPHICS_EXT_FUNC_CODE) transparent = found;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif.file) == GIF_ERROR) return decoding.failed(GifErrorString(gif.file->Error));
+            if (DGifGetImageDesc(gif.file) == GIF_ERROR) return decoding.failed(wordsFor(gif.file->Error));
             return readFrame(gif.file, transparent, decoding);
         }
         if (decoding.overTime(0)) return decoding.tookTooLong();
