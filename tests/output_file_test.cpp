@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,19 +273,53 @@ int writeWithStandardOutput(const std::string& path, const std::string& name, co
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(OutputFiles, StandardOutputAndDevicesAreWrittenInPlaceNeverReplaced) {
-    EXPECT_EQ(writeWithStandardOutput("out.gif", "-", "dash"), 0);
-    EXPECT_EQ(contents("out.gif"), "dash");
-    EXPECT_EQ(writeWithStandardOutput("out.gif", "/dev/stdout", "stdout"), 0);
-    EXPECT_EQ(contents("out.gif"), "stdout");
-    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
-    EXPECT_EQ(writeWithStandardOutput("out.gif", "/dev/fd/1", "fd"), 0);
-    EXPECT_EQ(contents("out.gif"), "fd");
+// The same with standard output a pipe: what came through it.
+std::string writtenThroughAPipe(const std::string& name, const std::string& bytes) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        _exit(written(name, bytes).empty() ? 0 : 4);
+    }
+    close(ends[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    const int status = waitAtMost(child, 10);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : "status " + std::to_string(status);
+}
 
-    EXPECT_EQ(written("/dev/null", "nothing"), "");
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(written("/dev/full", "too much"), "No space left on device");
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST_F(OutputFiles, StandardOutputAndDevicesAreWrittenInPlaceNeverReplaced) {
+    // The file the shell opened for standard output gets the bytes itself.
+    scene_support::writeFile("out.gif", "");
+    const ino_t shellsFile = inodeOf("out.gif");
+    for (const char* name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        EXPECT_EQ(writeWithStandardOutput("out.gif", name, name), 0) << name;
+        EXPECT_EQ(contents("out.gif"), name);
+        EXPECT_EQ(inodeOf("out.gif"), shellsFile) << name << ": written in place, not replaced";
+        EXPECT_EQ(writtenThroughAPipe(name, "piped"), "piped") << name;
+    }
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
+    // Nodes of the machine's own null and full devices, made here: a fault
+    // that replaced them must not take the machine's /dev/null with it.
+    if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0 && mknod("full", S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        EXPECT_EQ(written("null", "nothing"), "");
+        EXPECT_TRUE(fs::is_character_file("null"));
+        EXPECT_EQ(written("full", "too much"), "No space left on device");
+        EXPECT_TRUE(fs::is_character_file("full"));
+        fs::remove("null");
+        fs::remove("full");
+    }
 
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     std::string read;
@@ -293,7 +328,7 @@ TEST_F(OutputFiles, StandardOutputAndDevicesAreWrittenInPlaceNeverReplaced) {
     reader.join();
     EXPECT_EQ(read, "through");
     EXPECT_TRUE(fs::is_fifo("pipe"));
-    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"out.gif", "pipe"}));
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"out.gif", "pipe"})) << "no temporary file left";
 }
 
 TEST_F(OutputFiles, TheSameFileIsKnownThroughLinksOfEitherKind) {
