@@ -5,10 +5,8 @@
 
 #include "app/driver.h"
 #include "app/out_of_memory.h"
-#include "app/usage.h"
 
-int main(int argc, char** argv) {
-    if (answerInfoRequest(argc, argv, std::cout)) return std::cout.flush() ? 0 : 1;
+int main() {
     installOutOfMemoryHandler();
     errno = 0;
     const int status = runDemo(std::cout);

@@ -42,12 +42,8 @@ lost_report() {
 lost_report '>/dev/full' 'No space left on device'
 lost_report '>&-' 'Bad file descriptor'
 
-# --help and --version are answered on the standard output, status 0, and the
-# demo does not start (no report); any other argument is ignored as before.
-info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --help </dev/null) || { echo "--help: status $?"; exit 1; }
-[[ $info == "usage: vormistale"* && $info != *"frames per second"* ]] || { echo "--help printed [$info]"; exit 1; }
-info=$(env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --version </dev/null) || { echo "--version: status $?"; exit 1; }
-[[ $info =~ ^vormistale\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "--version printed [$info]"; exit 1; }
-env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --fullscreen extra </dev/null >"$out" || { echo "other arguments: status $?"; exit 1; }
-diff <(printf '%s\n' "$expected") "$out" >/dev/null || { echo "other arguments changed the run"; exit 1; }
-echo "--help and --version answered without a run; other arguments ignored"
+# The demo has no options: any argument, --help included, is ignored and the
+# run is the same.
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --help extra </dev/null >"$out" || { echo "with arguments: status $?"; exit 1; }
+diff <(printf '%s\n' "$expected") "$out" >/dev/null || { echo "arguments changed the run"; exit 1; }
+echo "arguments ignored"
