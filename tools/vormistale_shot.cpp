@@ -7,6 +7,10 @@
 //   vormistale-shot --gif SECONDS OUT.gif [--from TICKS] [--delay CS]
 //                                           a clip at the demo's own speed
 //
+// OUT may be "-" for the standard output. A file that is replaced appears
+// whole or not at all, and nothing but a plain file is ever replaced
+// (output/output_file.h).
+//
 // The scene is built from "texture.png" in the current directory, exactly as
 // the demo builds it, and drawn with the demo's own frame steps; no display is
 // opened. Each file holds the back buffer's palette indices unchanged, with the
