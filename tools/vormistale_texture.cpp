@@ -3,11 +3,10 @@
 //   vormistale-texture [OPTIONS] IN OUT.png
 //
 // IN is a PNG, JPEG, GIF, BMP or TGA picture; OUT.png (or "-", the standard
-// output; never IN itself) becomes a 256 x 256
-// 8-bit palette PNG of 256 colours, chosen for the lit column: the renderer
-// darkens and lightens every texel by nearest-colour search in this same
-// palette, so the palette holds the shades the column shows as well as the
-// picture's own colours.
+// output; never IN itself) becomes a 256 x 256 8-bit palette PNG of 256
+// colours, chosen for the lit column: the renderer darkens and lightens every
+// texel by nearest-colour search in this same palette, so the palette holds
+// the shades the column shows as well as the picture's own colours.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
