@@ -1,7 +1,6 @@
 #include "output/output_place.h"
 
 #include <climits>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMostLinks = 40;  // as the kernel follows, before ELOOP
+constexpr long kProcFsMagic = 0x9fa0;  // statfs's f_type of /proc (linux/magic.h)
 
 std::string folderOf(const std::string& path) {
     const std::string parent = fs::path(path).parent_path().string();
@@ -25,7 +25,7 @@ std::string folderOf(const std::string& path) {
 
 bool onProcFs(const std::string& folder) {
     struct statfs status {};
-    return statfs(folder.c_str(), &status) == 0 && status.f_type == PROC_SUPER_MAGIC;
+    return statfs(folder.c_str(), &status) == 0 && status.f_type == kProcFsMagic;
 }
 
 // N when `link` is /proc/<this process>/fd/N (or a thread's), otherwise -1.
@@ -121,7 +121,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string temporaryNameBeside(const std::string& path) {
-    constexpr std::size_t kAdded = std::strlen(".") + std::strlen(".XXXXXX");
+    constexpr std::size_t kAdded = sizeof "." - 1 + sizeof ".XXXXXX" - 1;  // the dot before, the pattern after
     std::string name = fs::path(path).filename().string();
     if (name.size() > NAME_MAX - kAdded) {
         std::size_t keep = NAME_MAX - kAdded;
