@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "picture.h"
@@ -107,6 +108,12 @@ std::vector<liq_histogram_entry> histogramEntries(const std::uint8_t* srgb, Pale
     std::vector<liq_histogram_entry> entries;
     const std::uint32_t imageWeight = from == PaletteFrom::shades ? kImageWeight : 1;
     for (const auto& [colour, count] : counts) entries.push_back({unpacked(colour), count * imageWeight});
+    // The order of the entries shapes libimagequant's hash and so its palette;
+    // a hash map's order is its library's own, so every build (the page's
+    // WebAssembly one too) hands them over in the order of their colours.
+    std::sort(entries.begin(), entries.end(), [](const liq_histogram_entry& a, const liq_histogram_entry& b) {
+        return std::tie(a.color.r, a.color.g, a.color.b) < std::tie(b.color.r, b.color.g, b.color.b);
+    });
     if (from == PaletteFrom::imageAlone) return entries;
 
     ShadeCells shades;
