@@ -27,7 +27,10 @@ for k in $(seq 0 9); do
     differing=$((differing + 1))
 done
 check "clip: every composited frame is the PNG frame of its time ($differing differ)" test $differing -eq 0
-rm -rf series composited-* clip.gif out.txt err.txt
+# - is the standard output: the same clip, through a pipe.
+"$shot" --gif 0.2 - --from 1193180 2>err.txt | cat >piped.gif
+check "clip to -: the same clip through a pipe, nothing said" sh -c 'cmp -s piped.gif clip.gif && test ! -s err.txt'
+rm -rf series composited-* clip.gif piped.gif out.txt err.txt
 
 # On a terminal: a bar that counts the frames, erased at the end.
 script -qfec "'$shot' --gif 2 tty.gif" /dev/null >tty.txt 2>&1
