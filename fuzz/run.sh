@@ -77,5 +77,5 @@ fi
 # One process counts its runs in its final stats; with -fork the last status line has the total.
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -1)
-edges=$(sed -n 's/^#[0-9]*:.* cov: \([0-9]*\).*/\1/p' "$log" | tail -1)
+edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
 echo "fuzz: ${runs:-?} $1 inputs in $seconds s without a finding, ${edges:-?} coverage edges"
