@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "texture_maker/picture_file.h"
-#include "texture_maker/decoding/picture_reduction.h"
+#include "texture_maker/picture_reduction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     PictureInput input(data, size);

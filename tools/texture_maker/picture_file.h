@@ -2,7 +2,7 @@
 // Reads a picture file (PNG of any kind, JPEG, GIF, BMP, TGA) into linear
 // light, its transparency laid over black, the demo's background, and turned
 // the way its EXIF orientation says. Only what the texture needs is kept
-// (decoding/picture_reduction.h): the middle square for Fit::cover, and at
+// (picture_reduction.h): the middle square for Fit::cover, and at
 // most a few thousand pixels a side. The file may be a pipe or a FIFO, or "-"
 // for standard input. Each format has a decoder of its own, under the limits
 // of decoding/picture_limits.h; a file that passes them, is of another format

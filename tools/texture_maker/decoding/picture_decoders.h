@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "picture_input.h"
-#include "picture_reduction.h"
+#include "texture_maker/picture_reduction.h"
 #include "texture_maker/texture_fit.h"
 
 struct Decoding {

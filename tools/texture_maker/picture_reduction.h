@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "texture_maker/picture.h"
-#include "texture_maker/texture_fit.h"
+#include "picture.h"
+#include "texture_fit.h"
 
 inline constexpr int kKeptSide = 1024;  // four times the texture's side
 
