@@ -30,7 +30,7 @@ struct Gif {
 };
 
 // The transparent index a graphic control block gives, or -1.
-int transparentIn(GifFileType* gif, GifByteType* extension, int code) {
+int transparentIn(GifFileType* gif, GifByteType* extension, int code, Decoding& decoding) {
     int transparent = -1;
     GraphicsControlBlock control{};
     if (code == GRAPHICS_EXT_FUNC_CODE && extension != nullptr &&
@@ -39,6 +39,7 @@ int transparentIn(GifFileType* gif, GifByteType* extension, int code) {
     }
     while (extension != nullptr) {
         if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR) return -2;
+        if (decoding.overTime(extension != nullptr ? extension[0] : 0)) return -3;
     }
     return transparent;
 }
@@ -96,8 +97,9 @@ std::string decodeGif(Decoding& decoding) {
             if (DGifGetExtension(gif.file, &code, &extension) == GIF_ERROR) {
                 return decoding.failed(wordsFor(gif.file->Error));
             }
-            const int found = transparentIn(gif.file, extension, code);
+            const int found = transparentIn(gif.file, extension, code, decoding);
             if (found == -2) return decoding.failed(wordsFor(gif.file->Error));
+            if (found == -3) return decoding.tookTooLong();
             if (code == GRAPHICS_EXT_FUNC_CODE) transparent = found;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif.file) == GIF_ERROR) return decoding.failed(wordsFor(gif.file->Error));

@@ -66,6 +66,11 @@ boolean fillSource(j_decompress_ptr cinfo) {
         s.why = s.decoding->failed(kCutShort);
         leave(reinterpret_cast<j_common_ptr>(cinfo));
     }
+    // Markers without end from a pipe are read no longer than pixels would be.
+    if (s.decoding->overTime(static_cast<long long>(got))) {
+        s.why = s.decoding->tookTooLong();
+        leave(reinterpret_cast<j_common_ptr>(cinfo));
+    }
     s.source.next_input_byte = s.buffer;
     s.source.bytes_in_buffer = got;
     return TRUE;
@@ -106,13 +111,25 @@ int scaleFor(const jpeg_decompress_struct& cinfo, Fit fit) {
     return 8;
 }
 
-void saveExif(jpeg_decompress_struct& cinfo, Decoding& decoding) {
-    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-            decoding.exif.assign(m->data, m->data + m->data_length);
-            return;
-        }
-    }
+JOCTET nextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr& source = *cinfo->src;
+    if (source.bytes_in_buffer == 0) fillSource(cinfo);
+    --source.bytes_in_buffer;
+    return *source.next_input_byte++;
+}
+
+// The first EXIF block of the APP1 segments is kept, the others passed over:
+// libjpeg's own saving would keep every one, without end from a pipe.
+boolean readApp1(j_decompress_ptr cinfo) {
+    Decoding& decoding = *sessionOf(reinterpret_cast<j_common_ptr>(cinfo)).decoding;
+    const int high = nextByte(cinfo);
+    long length = (high << 8 | nextByte(cinfo)) - 2;
+    const bool keep = decoding.exif.empty();
+    std::vector<unsigned char>& exif = decoding.exif;
+    for (; length > 0 && keep; --length) exif.push_back(nextByte(cinfo));
+    if (length > 0) skipSource(cinfo, length);
+    if (keep && (exif.size() <= 6 || std::memcmp(exif.data(), "Exif\0\0", 6) != 0)) exif.clear();
+    return TRUE;
 }
 
 void chooseOutput(jpeg_decompress_struct& cinfo, Fit fit) {
@@ -172,11 +189,10 @@ std::string decodeJpeg(Decoding& decoding) {
     cinfo.src = &session->source;
     session->progress.progress_monitor = onProgress;
     cinfo.progress = &session->progress;
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, readApp1);
     jpeg_read_header(&cinfo, TRUE);
     why = decoding.check(cinfo.image_width, cinfo.image_height);
     if (why.empty()) {
-        saveExif(cinfo, decoding);
         chooseOutput(cinfo, decoding.fit);
         decoding.keep(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
         cinfo.mem->max_memory_to_use = static_cast<long>(kMostDecoderBytes - decoding.picture->bytes());

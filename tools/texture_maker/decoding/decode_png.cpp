@@ -138,6 +138,11 @@ std::string decodePng(Decoding& decoding) {
                 break;
             }
             png_process_data(png, info, reading->block, got);
+            // Chunks without end from a pipe are read no longer than rows would be.
+            if (decoding.overTime(static_cast<long long>(got))) {
+                why = decoding.tookTooLong();
+                break;
+            }
         }
     } else {
         why = !reading->refused.empty() ? reading->refused : decoding.failed(reading->why);
