@@ -5,7 +5,6 @@
 // cannot use is refused with the loader's messages and the default comes back.
 // #t=TICKS in the address shows the frame at elapsed time TICKS, still.
 #include <cstdio>
-#include <iostream>
 
 #include "app/driver.h"
 #include "app/out_of_memory.h"
@@ -59,26 +58,6 @@ void showStillFrame(std::int64_t ticks) {
     pc::setPageState("still");
 }
 
-// A WebAssembly engine compiles a function when it first runs and optimises
-// it once it has run hot, which holds up the first frames by tens of
-// milliseconds each. Frames drawn unseen before the first run keep that out
-// of the measured runs.
-void warmUpEngine() {
-    pc::mutePageConsole(true);
-    createScene();
-    screen = new Screen;
-    for (std::int64_t t = 0; t < 40 * 17045; t += 17045) {
-        prepareFrame(t);
-        screen->clear();
-        drawScene(t);
-    }
-    delete screen;
-    screen = nullptr;
-    destroyScene();
-    std::fflush(stdout);
-    pc::mutePageConsole(false);
-}
-
 }  // namespace
 
 int main() {
@@ -88,12 +67,11 @@ int main() {
         showStillFrame(*ticks);
         return 0;  // the page keeps the picture
     }
-    warmUpEngine();
     for (;;) {
         pc::clearPageConsole();
         if (pc::placeDroppedTexture(kTextureFile)) vetDroppedTexture();
         pc::setPageState("running");
-        runDemo(std::cout);
+        runDemo(stdout);
         pc::setPageState("report");
         pc::forgetPageInput();
         pc::waitForPageInput();

@@ -9,8 +9,9 @@ namespace pc {
 
 // Whether the page has a canvas at all (not so in node).
 bool pageHasCanvas();
-// Shows the picture (RGBA, 320 x 200) on the canvas.
-void pageShowPicture(const std::uint8_t* rgba);
+// A new picture is kept for the canvas: the page puts the newest one at its
+// next animation frame, asking pagePictureRgba (canvas_presenter.cpp) for it.
+void offerPagePicture();
 // The canvas in front while the display is in graphics mode; the console text otherwise.
 void pageShowCanvas(bool shown);
 
@@ -30,8 +31,9 @@ void endPageConsoleLine();
 // false when none came.
 bool placeDroppedTexture(const char* fileName);
 
-// Waits until the next refresh of the virtual VGA has begun and gone to the
-// canvas: from then on the canvas shows video memory as it stands now.
+// Waits until the next refresh of the virtual VGA has begun and its picture
+// has been put on the canvas: from then on the canvas shows video memory as
+// it stands now.
 void showNextRefresh();
 
 // The elapsed time asked for by #t=TICKS, if any.
