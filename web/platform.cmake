@@ -28,6 +28,6 @@ add_link_options(-mnontrapping-fptoint -mbulk-memory)
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/pc/*.cpp src/platform/headless/*.cpp src/platform/web/*.cpp)
 # The page's own clock and video memory stand in for the OS ones.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/pc/(tick_clock|video_memory)\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/pc/(tick_clock|video_memory|double_mapping)\\.cpp$")
 add_library(vormistale_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vormistale_platform PUBLIC src)
