@@ -1,0 +1,80 @@
+// Sixel images at the top-left of the centred box, in sixel display mode.
+#include <cstring>
+
+#include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/terminal_drawing.h"
+
+namespace pc {
+namespace {
+
+// xterm gave sixel display mode's switch the opposite meaning before its
+// patch 369; every other terminal, and xterm since, follow the VT340.
+constexpr int kXtermPatchDisplayModeTurned = 369;
+
+bool displayModeIsSet(const TerminalAnswers& answers) {
+    return answers.xtermPatch == 0 || answers.xtermPatch >= kXtermPatchDisplayModeTurned;
+}
+
+// The terminal all black: the picture's surroundings, as on the monitor.
+constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
+
+struct PictureCopy {
+    std::uint8_t pixels[kPictureWidth * kPictureHeight];
+    std::uint8_t colours[256 * 3];
+
+    void take(const Picture& picture) {
+        std::memcpy(pixels, picture.pixels, sizeof pixels);
+        std::memcpy(colours, picture.colours, sizeof colours);
+    }
+    Picture picture() const { return {pixels, colours}; }
+};
+
+class SixelDrawing final : public TerminalDrawing {
+public:
+    explicit SixelDrawing(const TerminalAnswers& answers) : displayModeOn_(displayModeIsSet(answers) ? "\x1B[?80h" : "\x1B[?80l") {}
+
+    void resize(const TerminalGeometry& geometry, std::string& out) override {
+        const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, 0);
+        out += displayModeOn_;
+        out += kBlackScreen;
+        haveShown_ = false;
+    }
+
+    void draw(const Picture& picture, std::string& out) override {
+        const Picture shown = shown_->picture();
+        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, out);
+        next_->take(picture);
+    }
+
+    void written(bool whole) override {
+        haveShown_ = whole;
+        if (whole) std::swap(shown_, next_);
+    }
+
+private:
+    const char* const displayModeOn_;
+    PixelBox box_{};
+    std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
+    bool haveShown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalDrawing> sixelDrawing(const TerminalAnswers& answers) {
+    return std::make_unique<SixelDrawing>(answers);
+}
+
+std::string graphicsLeave(TerminalMode mode, const TerminalAnswers& answers) {
+    std::string out;
+    if (mode == TerminalMode::kitty) out += "\x1B_Ga=d,d=A,q=2\x1B\\";  // every image, and its data
+    if (mode == TerminalMode::sixel) {
+        // The switch as the terminal said it was, else the other way from ours.
+        const bool wasSet = answers.sixelDisplayMode == 1 || (answers.sixelDisplayMode != 2 && !displayModeIsSet(answers));
+        out += wasSet ? "\x1B[?80h" : "\x1B[?80l";
+    }
+    if (answers.colourRegistersRaised) out += "\x1B[?1;2S";
+    return out;
+}
+
+}  // namespace pc
