@@ -1,4 +1,5 @@
 // Sixel images at the top-left of the centred box, in sixel display mode.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal/sixel_encoder.h"

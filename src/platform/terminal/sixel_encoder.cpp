@@ -1,6 +1,7 @@
 #include "platform/terminal/sixel_encoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -64,9 +65,11 @@ public:
                 used_.push_back(colour);
                 std::memset(bits_[colour], 0, sizeof bits_[colour]);
                 first_[colour] = x;
+                last_[colour] = x;
             }
             bits_[colour][x] |= static_cast<std::uint8_t>(1 << bit);
-            last_[colour] = x;
+            first_[colour] = std::min(first_[colour], x);
+            last_[colour] = std::max(last_[colour], x);
         }
     }
 
