@@ -22,7 +22,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -211,10 +210,6 @@ private:
             const TerminalSize size = measureTerminal(output_);
             const CellSize cell = cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers_);
             drawing_->resize({size.columns, size.rows, cell}, out_);
-            if (FILE* f = std::getenv("VT_DEBUG") ? std::fopen(std::getenv("VT_DEBUG"), "a") : nullptr) {
-                std::fprintf(f, "%d x %d cells, %d x %d px, cell %d x %d, answers cell %d x %d text %d x %d sixel %d kitty %d shm %d xterm %d mode80 %d regs %d raised %d late %d mode %d\n", size.columns, size.rows, size.pixelWidth, size.pixelHeight, cell.width, cell.height, answers_.cellWidth, answers_.cellHeight, answers_.textWidth, answers_.textHeight, answers_.sixel, answers_.kitty, answers_.kittySharedMemory, answers_.xtermPatch, answers_.sixelDisplayMode, answers_.colourRegisters, answers_.colourRegistersRaised, lateAnswers_, int(mode_));
-                std::fclose(f);
-            }
             redraw = true;
         }
         const bool draw = havePicture_ && (newPicture || redraw);
