@@ -46,6 +46,9 @@ struct Columns {
             start[column] = box.left + x;
             ++width[column];
         }
+        // A column not shown (the box scaled down) starts where the next one does.
+        for (int column = kPictureWidth - 2; column >= 0; --column)
+            if (width[column] == 0) start[column] = start[column + 1];
     }
 };
 
