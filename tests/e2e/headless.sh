@@ -41,3 +41,9 @@ lost_report() {
 }
 lost_report '>/dev/full' 'No space left on device'
 lost_report '>&-' 'Bad file descriptor'
+
+# The demo has no options: any argument, --help included, is ignored and the
+# run is the same.
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/vormistale" --help extra </dev/null >"$out" || { echo "with arguments: status $?"; exit 1; }
+diff <(printf '%s\n' "$expected") "$out" >/dev/null || { echo "arguments changed the run"; exit 1; }
+echo "arguments ignored"
