@@ -1,9 +1,10 @@
 // Sixel images at the top-left of the centred box, in sixel display mode.
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace pc {
 namespace {
@@ -15,6 +16,12 @@ constexpr int kXtermPatchDisplayModeTurned = 369;
 bool displayModeIsSet(const TerminalAnswers& answers) {
     return answers.xtermPatch == 0 || answers.xtermPatch >= kXtermPatchDisplayModeTurned;
 }
+
+// A terminal that takes fewer pictures a second than this, over a second,
+// gets them a scale smaller (never below 320 x 240): a picture lagging
+// behind the demo looks worse than a smaller one.
+constexpr double kKeepingUp = 60;
+constexpr auto kRateWindow = std::chrono::seconds(1);
 
 // The terminal all black: the picture's surroundings, as on the monitor.
 constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
@@ -36,10 +43,12 @@ public:
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
-        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, 0);
+        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_);
         out += displayModeOn_;
         out += kBlackScreen;
         haveShown_ = false;
+        windowStart_ = std::chrono::steady_clock::now();
+        picturesInWindow_ = 0;
     }
 
     void draw(const Picture& picture, std::string& out) override {
@@ -51,10 +60,27 @@ public:
     void written(bool whole) override {
         haveShown_ = whole;
         if (whole) std::swap(shown_, next_);
+        if (whole) keepUp();
     }
 
 private:
+    void keepUp() {
+        ++picturesInWindow_;
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> spent = now - windowStart_;
+        if (spent < kRateWindow) return;
+        if (picturesInWindow_ / spent.count() < kKeepingUp && box_.scale > 1) {
+            maxScale_ = box_.scale - 1;
+            requestRedraw();
+        }
+        windowStart_ = now;
+        picturesInWindow_ = 0;
+    }
+
     const char* const displayModeOn_;
+    int maxScale_ = 0;
+    std::chrono::steady_clock::time_point windowStart_{};
+    int picturesInWindow_ = 0;
     PixelBox box_{};
     std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
     bool haveShown_ = false;

@@ -46,6 +46,9 @@ constexpr int kWritePollMilliseconds = 20;
 constexpr auto kIdleWake = std::chrono::milliseconds(100);
 // The longest the terminal is given to answer the queries at start.
 constexpr int kProbeMilliseconds = 200;
+// After that, answers may still come for a while; later than this none is
+// waited for, and a key is no longer read to tell it from them.
+constexpr auto kLateAnswers = std::chrono::seconds(2);
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
 
@@ -101,6 +104,7 @@ public:
         if (inputIsTerminal_ && output_ >= 0) {
             answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds);
             lateAnswers_ = answersMayComeLate(answers_);
+            lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;
         }
         const ModeChoice choice = chooseTerminalMode(answers_, multiplexer, std::getenv("VORMISTALE_TERMINAL"));
         if (!choice.problem.empty()) writeAll(STDERR_FILENO, (choice.problem + "\n").data(), choice.problem.size() + 1);
@@ -133,8 +137,8 @@ public:
         if (mode_ == TerminalMode::kitty) removeKittyFrames();
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (lateAnswers_) dropLateAnswers();
+        giveBackKeys(answers_.keys);  // before echo comes back: as if typed now, unseen
         if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
-        giveBackKeys(answers_.keys);
         releaseFatalSignals();
     }
 
@@ -153,6 +157,7 @@ public:
 
     bool keyWaiting() override {
         if (answers_.keyPressed) return true;  // typed while the terminal was asked
+        if (lateAnswers_ && std::chrono::steady_clock::now() > lateUntil_) lateAnswers_ = false;
         if (!lateAnswers_ || !inputWaiting()) return inputWaiting();
         // The terminal did not answer in time: what comes may be its answers.
         dropLateAnswers();
@@ -268,6 +273,7 @@ private:
     // keys the frame loop collects.
     TerminalAnswers answers_;
     bool lateAnswers_ = false;
+    std::chrono::steady_clock::time_point lateUntil_{};
     std::string lateInput_;
     TerminalMode mode_ = TerminalMode::cells;
     std::string graphicsLeave_;
