@@ -55,6 +55,6 @@ measure xterm-cells cells "${xterm[@]}" -geometry 100x40 -e
 measure mlterm-sixel-640 sixel mlterm --geometry=100x40 -e
 measure mlterm-sixel-960 sixel mlterm --geometry=100x40 --fontsize=19 -e
 measure mlterm-cells cells mlterm --geometry=100x40 -e
-kitty=(kitty --config NONE -o initial_window_width=1000 -o initial_window_height=760)
+kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=1000 -o initial_window_height=760)
 measure kitty-960 kitty "${kitty[@]}"
 measure kitty-cells cells "${kitty[@]}"

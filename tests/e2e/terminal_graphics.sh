@@ -79,7 +79,7 @@ INNER
     SEGV) [[ $status =~ ^(139|1)$ ]] && pass "$name: SIGSEGV: status $status" || fail "$name: status $status after SIGSEGV" ;;
   esac
   [ "$(cat "$dir/tty" 2>/dev/null)" = same ] && pass "$name: stty as before" || fail "$name: stty changed"
-  ls /dev/shm | grep -q "^vormistale-$pid-" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
+  ls /dev/shm | grep -Eq "^vormistale-(probe-)?$pid(-|$)" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
   # The text area: the black the picture screen is cleared to, on the white of the terminal.

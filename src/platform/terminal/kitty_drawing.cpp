@@ -9,7 +9,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -52,8 +54,16 @@ void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
 void number(std::string& out, long value) { out += std::to_string(value); }
 
 // The picture enlarged into the box as red, green, blue bytes: each picture
-// row once, then copied for the box rows that show it again.
+// row once, then copied for the box rows that show it again. Each pixel is
+// stored as a whole word, the next one's store overwriting its fourth byte;
+// `out` has a byte to spare at the end for the last.
 void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* rgb = picture.colours + 3 * i;
+        std::memcpy(&colours[i], rgb, 3);  // red, green, blue first in memory, whatever the byte order
+        reinterpret_cast<unsigned char*>(&colours[i])[3] = 0;
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(box.width) * 3;
     int lastRow = -1;
     for (int y = 0; y < box.height; ++y) {
@@ -65,7 +75,7 @@ void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector
         }
         lastRow = source;
         const std::uint8_t* pixels = picture.pixels + source * kPictureWidth;
-        for (int x = 0; x < box.width; ++x) std::memcpy(row + 3 * x, picture.colours + 3 * pixels[columns[x]], 3);
+        for (int x = 0; x < box.width; ++x) std::memcpy(row + 3 * x, &colours[pixels[columns[x]]], 4);
     }
 }
 
@@ -122,16 +132,21 @@ private:
         const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
-        void* map = MAP_FAILED;
-        if (ftruncate(fd, static_cast<off_t>(size)) == 0)
-            map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        // Written from a buffer of our own rather than mapped: no page faults
+        // on a fresh object each refresh.
+        pixels_.resize(size + 1);
+        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = write(fd, pixels_.data() + done, size - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
         close(fd);
-        if (map == MAP_FAILED) {
+        if (done < size) {
             removeFrameName(slot);
             return false;
         }
-        scaleIntoBox(picture, box_, columns_, static_cast<unsigned char*>(map));
-        munmap(map, size);
         out += ",t=s,S=";
         number(out, static_cast<long>(size));
         out += ';';
@@ -141,7 +156,7 @@ private:
     }
 
     void sendInStream(const Picture& picture, std::size_t size, std::string& out) {
-        pixels_.resize(size);
+        pixels_.resize(size + 1);
         scaleIntoBox(picture, box_, columns_, pixels_.data());
         uLongf packedSize = compressBound(static_cast<uLong>(size));
         packed_.resize(packedSize);

@@ -17,11 +17,14 @@ bool displayModeIsSet(const TerminalAnswers& answers) {
     return answers.xtermPatch == 0 || answers.xtermPatch >= kXtermPatchDisplayModeTurned;
 }
 
-// A terminal that takes fewer pictures a second than this, over a second,
-// gets them a scale smaller (never below 320 x 240): a picture lagging
-// behind the demo looks worse than a smaller one.
+// A terminal that takes fewer pictures a second than this, over each of
+// two seconds in a row (not counting the first after the picture is set up,
+// when the terminal may still be busy starting), gets them a scale smaller,
+// never below 320 x 240: a picture lagging behind the demo looks worse than
+// a smaller one.
 constexpr double kKeepingUp = 60;
 constexpr auto kRateWindow = std::chrono::seconds(1);
+constexpr int kSlowWindows = 2;
 
 // The terminal all black: the picture's surroundings, as on the monitor.
 constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
@@ -49,6 +52,8 @@ public:
         haveShown_ = false;
         windowStart_ = std::chrono::steady_clock::now();
         picturesInWindow_ = 0;
+        windowsSeen_ = 0;
+        slowWindows_ = 0;
     }
 
     void draw(const Picture& picture, std::string& out) override {
@@ -69,7 +74,10 @@ private:
         const auto now = std::chrono::steady_clock::now();
         const std::chrono::duration<double> spent = now - windowStart_;
         if (spent < kRateWindow) return;
-        if (picturesInWindow_ / spent.count() < kKeepingUp && box_.scale > 1) {
+        const bool slow = picturesInWindow_ / spent.count() < kKeepingUp;
+        const bool counted = windowsSeen_++ > 0;
+        slowWindows_ = slow && counted ? slowWindows_ + 1 : 0;
+        if (slowWindows_ >= kSlowWindows && box_.scale > 1) {
             maxScale_ = box_.scale - 1;
             requestRedraw();
         }
@@ -81,6 +89,7 @@ private:
     int maxScale_ = 0;
     std::chrono::steady_clock::time_point windowStart_{};
     int picturesInWindow_ = 0;
+    int windowsSeen_ = 0, slowWindows_ = 0;
     PixelBox box_{};
     std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
     bool haveShown_ = false;

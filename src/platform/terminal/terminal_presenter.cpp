@@ -102,6 +102,7 @@ public:
         const bool multiplexer = insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
         // The answers come on the input, which must be the terminal.
         if (inputIsTerminal_ && output_ >= 0) {
+            setGraphicsRelease(nullptr, 0, removeProbeObject);
             answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds);
             lateAnswers_ = answersMayComeLate(answers_);
             lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;

@@ -86,18 +86,22 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+// The probe's shared-memory object while it may exist, for removeProbeObject.
+char probeObjectPath[64];
+
 // A 3-byte shared-memory object for kitty's shared-memory query; its name,
 // or empty where none could be made.
 std::string makeProbeObject() {
-    char name[64];
+    char name[48];
     std::snprintf(name, sizeof name, "/vormistale-probe-%ld", static_cast<long>(getpid()));
     const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) return {};
+    std::snprintf(probeObjectPath, sizeof probeObjectPath, "/dev/shm%s", name);
     const char pixel[3] = {0, 0, 0};
     const bool written = write(fd, pixel, 3) == 3;
     close(fd);
     if (!written) {
-        shm_unlink(name);
+        removeProbeObject();
         return {};
     }
     return name;
@@ -177,8 +181,13 @@ TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMill
             pending.erase(0, readTerminalAnswers(pending, answers));
         }
     }
-    if (!object.empty()) shm_unlink(object.c_str());  // kitty removes it itself once read
+    removeProbeObject();  // kitty removes it itself once read, but it may not have
     return answers;
+}
+
+void removeProbeObject() {
+    if (probeObjectPath[0] != '\0') unlink(probeObjectPath);
+    probeObjectPath[0] = '\0';
 }
 
 bool answersMayComeLate(const TerminalAnswers& answers) { return !answers.attributesSeen; }

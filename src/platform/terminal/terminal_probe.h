@@ -42,6 +42,10 @@ std::size_t readTerminalAnswers(std::string_view text, TerminalAnswers& answers)
 // have passed.
 TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds);
 
+// Removes the shared-memory object of a probe under way (a signal ending the
+// process meanwhile). Signal-safe.
+void removeProbeObject();
+
 // Whether a late answer may still come: the wait ran out first.
 bool answersMayComeLate(const TerminalAnswers& answers);
 
