@@ -109,7 +109,9 @@ std::string graphicsLeave(TerminalMode mode, const TerminalAnswers& answers) {
         const bool wasSet = answers.sixelDisplayMode == 1 || (answers.sixelDisplayMode != 2 && !displayModeIsSet(answers));
         out += wasSet ? "\x1B[?80h" : "\x1B[?80l";
     }
-    if (answers.colourRegistersRaised) out += "\x1B[?1;2S";
+    // The registers back to the terminal's own number, where it said one: the
+    // batch asked for 256, and not every terminal says whether it changed.
+    if (answers.colourRegisters > 0) out += "\x1B[?1;2S";
     return out;
 }
 

@@ -52,10 +52,7 @@ void readControlSequence(std::string_view body, char final, TerminalAnswers& ans
         if (n == 2 && values[0] == 80) answers.sixelDisplayMode = values[1];
     } else if (final == 'S' && !body.empty() && body[0] == '?') {  // CSI ? 1 ; 0 ; registers S
         const int n = numbers(body.substr(1), values, 3);
-        if (n == 3 && values[0] == 1 && values[1] == 0) {
-            if (answers.colourRegisters > 0 && values[2] != answers.colourRegisters) answers.colourRegistersRaised = true;
-            answers.colourRegisters = values[2];
-        }
+        if (n == 3 && values[0] == 1 && values[1] == 0) answers.colourRegisters = values[2];
     }
 }
 

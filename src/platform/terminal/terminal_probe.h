@@ -17,8 +17,7 @@ struct TerminalAnswers {
     bool kittySharedMemory = false;         // ... and the one through shared memory too
     int xtermPatch = 0;                     // XTVERSION's "XTerm(N)"; 0: not xterm
     int sixelDisplayMode = 0;               // DECRQM of mode 80: 1 set, 2 reset, 0 unknown
-    int colourRegisters = 0;                // XTSMGRAPHICS: sixel colour registers (0: not said)
-    bool colourRegistersRaised = false;     // ... raised to 256 by the batch: to be put back
+    int colourRegisters = 0;                // XTSMGRAPHICS: sixel colour registers, the last said (0: none)
     bool attributesSeen = false;            // the last answer came: nothing more is on its way
     bool keyPressed = false;                // bytes that answer nothing: a key typed meanwhile
     std::string keys;                       // ... those bytes, to be given back to the shell
