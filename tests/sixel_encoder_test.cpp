@@ -145,7 +145,12 @@ TEST(PixelBox, WholePixelsAcrossRowsStretchedToFourByThree) {
     struct Case {
         int windowWidth, windowHeight, maxScale;
         pc::PixelBox box;
+        int extent = 0;  // the largest image, from the window's corner
     } cases[] = {
+        {1260, 990, 0, {310, 255, 640, 480, 2}, 1000},  // 960 x 720 would end past xterm's 1000
+        {1196, 900, 0, {278, 210, 640, 480, 2}, 1000},
+        {1000, 800, 0, {20, 40, 960, 720, 3}, 1000},
+        {2200, 1500, 0, {20, 140, 960, 720, 3}, 1000},  // no room to centre: centred where images reach
         {900, 600, 0, {130, 60, 640, 480, 2}},
         {1260, 990, 0, {150, 135, 960, 720, 3}},
         {1260, 990, 2, {310, 255, 640, 480, 2}},
@@ -153,7 +158,7 @@ TEST(PixelBox, WholePixelsAcrossRowsStretchedToFourByThree) {
         {300, 200, 0, {17, 0, 266, 200, 0}},  // smaller than 320 x 240: scaled down, still 4:3
     };
     for (const Case& c : cases) {
-        const pc::PixelBox box = pc::fitPixelBox(c.windowWidth, c.windowHeight, c.maxScale);
+        const pc::PixelBox box = pc::fitPixelBox(c.windowWidth, c.windowHeight, c.maxScale, c.extent, c.extent);
         EXPECT_EQ(box.left, c.box.left) << c.windowWidth;
         EXPECT_EQ(box.top, c.box.top) << c.windowWidth;
         EXPECT_EQ(box.width, c.box.width) << c.windowWidth;

@@ -35,7 +35,8 @@ mkdir "$work/frames"
 
 base=$((200 + $$ % 300 * 10))  # well away from the X servers of other tests
 FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
-# run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing expected.
+# run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
+# expected. EXTENT: the largest image the terminal shows (xterm's), if any.
 run_case() {
   local case_number=$1 name=$2 how=$3 levels=$4 mode=$5; shift 5
   local dir=$work/$name; mkdir "$dir"
@@ -45,7 +46,7 @@ run_case() {
   fail() { echo "FAIL: $*" >&3; }
   local xvfb display=:$((base + case_number))
   # A display of our own; -displayfd would race with the other cases' servers.
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
+  Xvfb "$display" -screen 0 1400x1050x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
   wait_for 10 eval "DISPLAY=$display xdpyinfo >/dev/null 2>&1" || { fail "$name: no Xvfb on $display"; exit; }
   # The shell inside the terminal: its size, then the demo, then what it left.
   cat >"$dir/inner.sh" <<INNER
@@ -54,7 +55,10 @@ python3 -c 'import fcntl,termios,struct; print(*struct.unpack("HHHH", fcntl.ioct
 s0=\$(stty -g)
 cd "$dir" && env -u DISPLAY $VARS "$build/vormistale"
 echo \$? >"$dir/status"
-[ "\$(stty -g)" = "\$s0" ] && echo same >"$dir/tty" || echo changed >"$dir/tty"
+[ "\$(stty -g)" = "\$s0" ] && same=same || same=changed
+# What waits for the shell: the key, and nothing the terminal answered.
+stty -echo -icanon min 0 time 3; head -c 256 | od -An -tx1 | tr -d ' \n' >"$dir/input"; stty "\$s0"
+echo \$same >"$dir/tty"
 sleep 60
 INNER
   DISPLAY=$display "$@" bash "$dir/inner.sh" & local term=$!
@@ -70,8 +74,11 @@ INNER
     *) kill -s "$how" "$pid" ;;
   esac
   wait_for 15 test -s "$dir/tty" || fail "$name: the run did not end after $how"
-  sleep 0.3
-  DISPLAY=$display import -window root "$dir/after.png"
+  # The terminal may still be working through the pictures sent before the end: give it 3 s to
+  # show the main screen with no picture (nothing coloured left).
+  coloured() { DISPLAY=$display import -window root "$dir/after.png" &&
+    [ "$(convert "$dir/after.png" -colorspace HSL -channel G -separate -format '%[fx:maxima]' info:)" != 0 ]; }
+  for _ in 1 2 3 4 5 6; do sleep 0.5; coloured || break; done
   local status; status=$(cat "$dir/status" 2>/dev/null)
   case $how in
     key) [ "$status" = 0 ] && pass "$name: status 0 after a key" || fail "$name: status $status after a key" ;;
@@ -79,11 +86,15 @@ INNER
     SEGV) [[ $status =~ ^(139|1)$ ]] && pass "$name: SIGSEGV: status $status" || fail "$name: status $status after SIGSEGV" ;;
   esac
   [ "$(cat "$dir/tty" 2>/dev/null)" = same ] && pass "$name: stty as before" || fail "$name: stty changed"
+  local input want=''; input=$(cat "$dir/input" 2>/dev/null)
+  [ "$how" = key ] && want=78  # the x pressed
+  [ "$input" = "$want" ] && pass "$name: the shell gets [${want:-nothing}] (no answer of the terminal)" ||
+    fail "$name: the shell would get bytes [$input], not [$want]"
   ls /dev/shm | grep -Eq "^vormistale-(probe-)?$pid(-|$)" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
   # The text area: the black the picture screen is cleared to, on the white of the terminal.
-  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" >&3 ||
+  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" >&3 ||
     { echo "FAIL: $name: the screenshots do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
   )
   printf '%s\n' "$out"
@@ -91,12 +102,14 @@ INNER
 }
 
 results=$work/results
-VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
+EXTENT=1000 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
 VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white -e >"$results.2" &
 VARS='' run_case 3 kitty key exact kitty kitty --config NONE -o background=#ffffff -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
+EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
 VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
-VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
+EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
+VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --fontsize=19 -e >"$results.8" &
 VARS='' run_case 6 kitty-sigsegv SEGV exact kitty kitty --config NONE -o background=#ffffff >"$results.6" &
 wait
 cat "$results".*

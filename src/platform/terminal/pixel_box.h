@@ -14,7 +14,10 @@ struct PixelBox {
 };
 
 // maxScale: the largest scale the terminal keeps up with (0: no limit).
-PixelBox fitPixelBox(int windowWidth, int windowHeight, int maxScale);
+// extentWidth x extentHeight: the largest image the terminal shows, counted
+// from the window's corner, where its images start (0: no limit); the box
+// stays centred within it, a scale smaller where need be.
+PixelBox fitPixelBox(int windowWidth, int windowHeight, int maxScale, int extentWidth = 0, int extentHeight = 0);
 
 // The picture column shown in column `x` of the box, and the picture row in
 // row `y`: the pixel under the centre.

@@ -13,6 +13,10 @@ namespace {
 // patch 369; every other terminal, and xterm since, follow the VT340.
 constexpr int kXtermPatchDisplayModeTurned = 369;
 
+// xterm shows no sixel image larger than its maxGraphicSize resource, by
+// default 1000 x 1000 (and does not say it when asked).
+constexpr int kXtermImageLimit = 1000;
+
 bool displayModeIsSet(const TerminalAnswers& answers) {
     return answers.xtermPatch == 0 || answers.xtermPatch >= kXtermPatchDisplayModeTurned;
 }
@@ -42,11 +46,13 @@ struct PictureCopy {
 
 class SixelDrawing final : public TerminalDrawing {
 public:
-    explicit SixelDrawing(const TerminalAnswers& answers) : displayModeOn_(displayModeIsSet(answers) ? "\x1B[?80h" : "\x1B[?80l") {}
+    explicit SixelDrawing(const TerminalAnswers& answers)
+        : displayModeOn_(displayModeIsSet(answers) ? "\x1B[?80h" : "\x1B[?80l"),
+          imageLimit_(answers.xtermPatch > 0 ? kXtermImageLimit : 0) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
-        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_);
+        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, imageLimit_, imageLimit_);
         out += displayModeOn_;
         out += kBlackScreen;
         haveShown_ = false;
@@ -86,6 +92,7 @@ private:
     }
 
     const char* const displayModeOn_;
+    const int imageLimit_;
     int maxScale_ = 0;
     std::chrono::steady_clock::time_point windowStart_{};
     int picturesInWindow_ = 0;
@@ -102,16 +109,18 @@ std::unique_ptr<TerminalDrawing> sixelDrawing(const TerminalAnswers& answers) {
 }
 
 std::string graphicsLeave(TerminalMode mode, const TerminalAnswers& answers) {
-    std::string out;
-    if (mode == TerminalMode::kitty) out += "\x1B_Ga=d,d=A,q=2\x1B\\";  // every image, and its data
+    // A picture cut off leaves its image data open; not every terminal ends
+    // it at CAN (mlterm goes on reading what follows as sixels): ST ends it.
+    std::string out = mode == TerminalMode::cells ? "" : "\x1B\\";
+    // A picture cut off may have left an update begun; then every image, and its data.
+    if (mode == TerminalMode::kitty) out += "\x1B[?2026l\x1B_Ga=d,d=A,q=2\x1B\\";
     if (mode == TerminalMode::sixel) {
         // The switch as the terminal said it was, else the other way from ours.
         const bool wasSet = answers.sixelDisplayMode == 1 || (answers.sixelDisplayMode != 2 && !displayModeIsSet(answers));
         out += wasSet ? "\x1B[?80h" : "\x1B[?80l";
     }
-    // The registers back to the terminal's own number, where it said one: the
-    // batch asked for 256, and not every terminal says whether it changed.
-    if (answers.colourRegisters > 0) out += "\x1B[?1;2S";
+    // The number of colour registers the batch raised stays: putting it back
+    // makes the terminal answer, and the answer would reach the shell.
     return out;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR
+"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR [EXTENT]
 
 Finds the terminal's text area in SHOT.png (the black the picture screen is
 cleared to, on the terminal's white), checks it is the size the terminal
@@ -28,6 +28,8 @@ def crop(data, width, left, top, w, h):
 
 def main():
     shot_path, size_path, mode, levels, after_path, name, frames_dir = sys.argv[1:8]
+    # The largest image the terminal shows, from the window's corner (xterm's 1000 x 1000), or 0.
+    extent = int(sys.argv[8]) if len(sys.argv) > 8 else 0
     failures = 0
 
     def report(ok, text):
@@ -71,7 +73,10 @@ def main():
     area = crop(shot, width, left, top, area_w, area_h)
 
     if mode in ('sixel', 'kitty'):
-        scale = min(area_w // 320, area_h // 240)
+        # A centred box of w ends at (area + w) / 2: within the extent.
+        room_w = min(area_w, 2 * extent - area_w) if extent else area_w
+        room_h = min(area_h, 2 * extent - area_h) if extent else area_h
+        scale = min(room_w // 320, room_h // 240)
         box_w, box_h = 320 * scale, 240 * scale
         box_l, box_t = (area_w - box_w) // 2, (area_h - box_h) // 2
         frames = sorted(os.path.join(frames_dir, f) for f in os.listdir(frames_dir))[500:]
