@@ -50,7 +50,7 @@ PY
 echo "floors: sixel 70 pictures/s in xterm at 640 x 480 or larger; kitty's CPU below cells' (in the same terminal)"
 xterm=(xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$font" -b 0 -bw 0)
 measure xterm-sixel-640 sixel "${xterm[@]}" -geometry 100x40 -e
-measure xterm-sixel-960 sixel "${xterm[@]}" -geometry 140x66 -e
+measure xterm-sixel-960 sixel "${xterm[@]}" -geometry 111x53 -e  # 960 x 720 within xterm's 1000 x 1000
 measure xterm-cells cells "${xterm[@]}" -geometry 100x40 -e
 measure mlterm-sixel-640 sixel mlterm --geometry=100x40 -e
 measure mlterm-sixel-960 sixel mlterm --geometry=100x40 --fontsize=19 -e
