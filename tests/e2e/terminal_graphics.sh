@@ -33,7 +33,7 @@ mkdir "$work/frames"
 (cd "$work" && "$build/vormistale-shot" --frames 1600 --fps 1000 "$work/frames" >/dev/null 2>&1) ||
   { echo "FAIL: vormistale-shot drew no frames"; exit 1; }
 
-base=$((200 + $$ % 300 * 10))  # well away from the X servers of other tests
+base=$((200 + $$ % 300 * 100))  # well away from the X servers of other tests
 FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
 # run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
 # expected. EXTENT: the largest image the terminal shows (xterm's), if any.
@@ -44,10 +44,17 @@ run_case() {
   exec 3>&1 >"$dir/log" 2>&1
   pass() { echo "ok: $*" >&3; }
   fail() { echo "FAIL: $*" >&3; }
-  local xvfb display=:$((base + case_number))
-  # A display of our own; -displayfd would race with the other cases' servers.
-  Xvfb "$display" -screen 0 1400x1050x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
-  wait_for 10 eval "DISPLAY=$display xdpyinfo >/dev/null 2>&1" || { fail "$name: no Xvfb on $display"; exit; }
+  # A display of our own (-displayfd would race with the other cases' servers), the next free one
+  # where another test holds it: ours only if our server is still running once it answers.
+  local xvfb display try
+  for try in 0 1 2 3 4 5 6 7 8 9; do
+    display=:$((base + case_number + 10 * try))
+    Xvfb "$display" -screen 0 1400x1050x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
+    wait_for 10 eval "! kill -0 $xvfb 2>/dev/null || DISPLAY=$display xdpyinfo >/dev/null 2>&1"
+    kill -0 $xvfb 2>/dev/null && break
+    xvfb=
+  done
+  [ -n "$xvfb" ] || { fail "$name: no X server of its own"; exit; }
   # The shell inside the terminal: its size, then the demo, then what it left.
   cat >"$dir/inner.sh" <<INNER
 echo \$\$ >"$dir/shell"
