@@ -40,6 +40,8 @@ FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
 run_case() {
   local case_number=$1 name=$2 how=$3 levels=$4 mode=$5; shift 5
   local dir=$work/$name; mkdir "$dir"
+  # xterm keeps a log of all it is sent: the end of the run can be read there.
+  [ "$1" = xterm ] && set -- "${@:1:$#-1}" -l -lf "$dir/xterm.log" -e
   local out; out=$(
   exec 3>&1 >"$dir/log" 2>&1
   pass() { echo "ok: $*" >&3; }
@@ -97,6 +99,14 @@ INNER
   [ "$how" = key ] && want=78  # the x pressed
   [ "$input" = "$want" ] && pass "$name: the shell gets [${want:-nothing}] (no answer of the terminal)" ||
     fail "$name: the shell would get bytes [$input], not [$want]"
+  if [ -e "$dir/xterm.log" ] && [ "$how" != SEGV ]; then
+    python3 - "$dir/xterm.log" <<'PY' && pass "$name: the report after the picture screen, nothing else" || fail "$name: no clean report after the picture screen"
+import sys
+log = open(sys.argv[1], 'rb').read()
+tail = log[log.rfind(b'\x1b[?1049l') + 8:]
+sys.exit(0 if b'\x1b[?1049l' in log and tail.rstrip().endswith(b'frames per second.') and b'\x1b' not in tail else 1)
+PY
+  fi
   ls /dev/shm | grep -Eq "^vormistale-(probe-)?$pid(-|$)" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
