@@ -18,7 +18,7 @@
 #include "texture_maker/picture_file.h"
 #include "texture_maker/replace_file.h"
 #include "texture_maker/texture_preview.h"
-#include "texture_maker/texture_quality.h"
+#include "texture_maker/quality_report.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ constexpr const char* kHelp =
     "  --tile          blend the borders, so the texture repeats without seams\n"
     "  --dither LEVEL  dithering from 0 (none) to 1 (full; the default)\n"
     "  --preview FILE  also write the demo's frame at two seconds with this texture (PNG)\n"
-    "  --stats         print the shade error and the image error (mean RGB distances)\n"
+    "  --stats         print the shade error and the image error (mean RGB distances),\n"
+    "                  beside the plain way's\n"
     "  --plain         choose the colours from the picture alone, as other tools do\n"
     "                  (for comparison; the column's shades then suffer)\n"
     "  --help          show this and exit\n"
@@ -136,9 +137,6 @@ int main(int argc, char** argv) {
     MadeTexture made;
     if (const std::string why = makeTextureFrom(picture, options.request, made); !why.empty()) fail(why);
     writeOutputs(options, made.texture);
-    if (options.stats) {
-        std::printf("shade error %.2f\nimage error %.2f\n", shadeError(made.texture),
-                    imageError(made.srgb.data(), made.texture));
-    }
+    if (options.stats) std::fputs(qualityReport(made.figures).c_str(), stdout);
     return 0;
 }

@@ -5,7 +5,9 @@ var page = (function () {
   var context = canvas.getContext('2d');
   var screenText = document.getElementById('console');
   var waiting = [];     // resolvers of nextInput()
-  var dropped = null;   // bytes of a texture not yet placed
+  var dropped = null;   // a texture not yet placed: { bytes, line }, or { refused: line }
+  var placed = null;    // the bytes of the texture placed last, if they were offered
+  var stillFrame = location.hash;  // a #t= not yet shown
   var clickTimer = null;
 
   // Everything the program writes on stdout and stderr, in the order written.
@@ -25,6 +27,7 @@ var page = (function () {
       queueMicrotask(render);
     },
     clear: function () { consoleBytes = []; changed = true; render(); },
+    putLine: function (line) { new TextEncoder().encode(line + '\n').forEach(screenConsole.put); },
     endLine: function () {
       if (consoleBytes.length && consoleBytes[consoleBytes.length - 1] !== 10) screenConsole.put(10);
     },
@@ -42,7 +45,7 @@ var page = (function () {
   var modifiers = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock',
                            'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'OS', 'Symbol', 'SymbolLock']);
   addEventListener('keydown', function (event) {
-    if (modifiers.has(event.key) || event.repeat) return;
+    if (modifiers.has(event.key) || event.repeat || onControls(event)) return;
     input();
   });
 
@@ -65,10 +68,35 @@ var page = (function () {
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
+  // A #t= typed into the open page shows that frame, as opening it would.
+  addEventListener('hashchange', function () {
+    if (!/^#t=/.test(location.hash)) return;
+    stillFrame = location.hash;
+    input();
+  });
+
+  // Whether the demo's loader takes the file as it is (src/app/page_main.cpp).
+  // Before the program has started, no file is taken as it is yet.
+  function takenAsItIs(bytes) {
+    if (!runtimeInitialized) return false;
+    var at = _malloc(bytes.length);
+    if (!at) return false;
+    HEAPU8.set(bytes, at);
+    var taken = _pageTextureTakenAsItIs(at, bytes.length) !== 0;
+    _free(at);
+    return taken;
+  }
+  // A file the loader takes runs as it is; any other goes to the texture
+  // maker (photo.js), which offers what it made, or says why it could not.
   function takeFile(file) {
     file.arrayBuffer().then(function (buffer) {
-      dropped = new Uint8Array(buffer);
-      input();
+      var bytes = new Uint8Array(buffer);
+      if (takenAsItIs(bytes)) {
+        photo.forget();
+        shared.offerTexture(bytes, null);
+      } else {
+        photo.make(file);
+      }
     });
   }
   addEventListener('dragover', function (event) { event.preventDefault(); });
@@ -96,15 +124,42 @@ var page = (function () {
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },
-    // A texture that came while a run was ending starts the next at once.
+    // A texture or still frame that came while a run was ending starts the next at once.
     nextInput: function () {
-      return new Promise(function (resolve) { if (dropped) resolve(); else waiting.push(resolve); });
+      return new Promise(function (resolve) { if (dropped || stillFrame) resolve(); else waiting.push(resolve); });
     },
+    // The texture for the next run, with the line to say of it (or null), or
+    // a refusal: the line says why and the default texture runs.
+    offerTexture: function (bytes, line) {
+      dropped = { bytes: bytes, line: line };
+      input();
+    },
+    refuseTexture: function (line) {
+      dropped = { refused: line };
+      input();
+    },
+    // A line about a texture offered before: said with it if it is still to
+    // come, or in the run it started while that run goes on.
+    sayOfTexture: function (bytes, line) {
+      if (dropped && dropped.bytes === bytes) dropped.line = line;
+      else if (placed === bytes && document.body.dataset.state === 'running') shared.console.putLine(line);
+    },
+    // 0: nothing came; 1: a texture is now in the file; 2: refused.
     placeTexture: function (name) {
-      if (!dropped) return false;
-      FS.writeFile(name, dropped);
+      if (!dropped) return 0;
+      var offered = dropped;
       dropped = null;
-      return true;
+      var line = offered.refused || offered.line;
+      if (line) screenConsole.putLine(line);
+      placed = offered.bytes || null;
+      if (offered.refused) return 2;
+      FS.writeFile(name, offered.bytes);
+      return 1;
+    },
+    takeStillFrame: function () {
+      var asked = stillFrame;
+      stillFrame = '';
+      return asked;
     },
   };
   return shared;

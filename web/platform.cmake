@@ -18,6 +18,6 @@ set_target_properties(GIF::GIF PROPERTIES IMPORTED_LOCATION ${VORMISTALE_WEB_LIB
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/pc/*.cpp src/platform/headless/*.cpp src/platform/web/*.cpp)
 # The page's own clock and video memory stand in for the OS ones.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/pc/(tick_clock|video_memory)\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/pc/(tick_clock|video_memory|double_mapping)\\.cpp$")
 add_library(vormistale_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vormistale_platform PUBLIC src)

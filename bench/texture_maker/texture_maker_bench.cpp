@@ -1,12 +1,13 @@
-// The texture maker on the three test pictures, both ways side by side: the
-// palette from the picture and its shades on the lit column, and the plain
-// way (the picture's own colours). Each case reports its shade error and
-// image error (mean RGB distances) as counters, beside its time.
+// The texture maker on the test pictures, both ways side by side: the palette
+// chosen for the lit column (which makes the plain way's too, to bound its
+// image error by it), and the plain way alone (the picture's own colours),
+// the baseline of time and of both errors. Each case reports its shade error
+// and image error (mean RGB distances) as counters beside its time, and the
+// chosen palette its errors as fractions of the plain way's.
 #include <benchmark/benchmark.h>
 
 #include "test_pictures.h"
 #include "texture_maker/make_texture_from.h"
-#include "texture_maker/texture_quality.h"
 
 namespace {
 
@@ -18,8 +19,13 @@ void makeTexture(benchmark::State& state, const TestPicture& picture, PaletteFro
     for (auto _ : state) {
         if (!makeTextureFrom(linear, request, made).empty()) state.SkipWithError("quantisation failed");
     }
-    state.counters["shade_error"] = shadeError(made.texture);
-    state.counters["image_error"] = imageError(made.srgb.data(), made.texture);
+    const TextureFigures& f = made.figures;
+    state.counters["shade_error"] = f.shadeError;
+    state.counters["image_error"] = f.imageError;
+    if (from == PaletteFrom::shades) {
+        state.counters["shade_of_plain"] = f.shadeError / f.plainShadeError;
+        state.counters["image_of_plain"] = f.imageError / f.plainImageError;
+    }
 }
 
 const bool registered = [] {

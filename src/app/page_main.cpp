@@ -1,9 +1,11 @@
 // The demo in a web page: run after run, each started by a key, click or tap
 // as running the program again would start it, with the report left on the
 // page between runs. The page's folder holds texture.png, the default
-// texture at first and then a file a person drops or picks; a file the demo
-// cannot use is refused with the loader's messages and the default comes back.
-// #t=TICKS in the address shows the frame at elapsed time TICKS, still.
+// texture at first and then a file a person drops or picks: one the demo's
+// loader takes as it is, or one the page's texture maker made from any other
+// picture. For a file that is no picture the page says so and the default
+// comes back. #t=TICKS in the address, on opening or typed in later, shows
+// the frame at elapsed time TICKS, still, until a key, click or tap.
 #include <cstdio>
 #include <iostream>
 
@@ -46,7 +48,18 @@ void vetDroppedTexture() {
     placeDefaultTexture();
 }
 
-// The frame at `ticks`, drawn with the demo's own steps and left on the canvas.
+// Whether the demo's loader takes the stream as a texture, said in silence:
+// the page asks before it decides where a dropped file goes.
+bool loaderTakes(std::FILE* stream) {
+    pc::mutePageConsole(true);
+    const bool usable = textureUsable(Texture(stream, kTextureFile));
+    std::fflush(stdout);
+    pc::mutePageConsole(false);
+    return usable;
+}
+
+// The frame at `ticks`, drawn with the demo's own steps and left on the
+// canvas until a key, click, tap, texture or another still frame comes.
 void showStillFrame(std::int64_t ticks) {
     createScene();
     screen = new Screen;
@@ -57,6 +70,11 @@ void showStillFrame(std::int64_t ticks) {
     screen->flip();
     pc::showNextRefresh();
     pc::setPageState("still");
+    pc::forgetPageInput();
+    pc::waitForPageInput();
+    delete screen;
+    screen = nullptr;
+    destroyScene();
 }
 
 // A WebAssembly engine compiles a function when it first runs and optimises
@@ -84,14 +102,21 @@ void warmUpEngine() {
 int main() {
     installOutOfMemoryHandler();
     placeDefaultTexture();
-    if (const auto ticks = pc::stillFrameTicks()) {
-        showStillFrame(*ticks);
-        return 0;  // the page keeps the picture
-    }
-    warmUpEngine();
+    pc::setTextureTest(loaderTakes);
+    bool warm = false;
     for (;;) {
+        if (const auto ticks = pc::stillFrameTicks()) {
+            showStillFrame(*ticks);
+            continue;
+        }
+        if (!warm) warmUpEngine();
+        warm = true;
         pc::clearPageConsole();
-        if (pc::placeDroppedTexture(kTextureFile)) vetDroppedTexture();
+        switch (pc::placeDroppedTexture(kTextureFile)) {
+        case pc::DroppedTexture::placed: vetDroppedTexture(); break;
+        case pc::DroppedTexture::refused: placeDefaultTexture(); break;
+        case pc::DroppedTexture::none: break;
+        }
         pc::setPageState("running");
         runDemo(std::cout);
         pc::setPageState("report");

@@ -42,7 +42,8 @@ check "--preview: the frame the demo draws at two seconds" cmp -s preview.png de
 
 "$maker" --fit stretch --tile --dither 0 --stats --preview preview2.png photo.png all.png >out.txt 2>err.txt
 check "every option at once: status 0" test $? -eq 0 -a ! -s err.txt
-check "--stats: the two figures" grep -qE '^shade error [0-9.]+$' out.txt
+check "--stats: the two figures, each beside the plain way's" \
+  test "$(grep -cE '^(shade|image) error [0-9.]+, plain [0-9.]+ \([0-9]+ %\)$' out.txt)" = 2
 check "--preview: the demo's 320 x 200 frame" \
   test "$(identify -format '%w %h' preview2.png 2>/dev/null)" = "320 200"
 "$maker" --help >out.txt 2>err.txt

@@ -100,7 +100,92 @@ TestPicture gradientPicture() {
     return p;
 }
 
-std::vector<TestPicture> testPictures() { return {photoLikePicture(), logoPicture(), gradientPicture()}; }
+TestPicture illustrationPicture() {
+    // Bright, saturated shapes with soft shading inside and dark outlines,
+    // over a pale sky: the way a drawing or a cartoon is coloured.
+    TestPicture p{"illustration", 320, 240, {}};
+    struct Blob {
+        double x, y, radius, r, g, b;
+    };
+    const Blob blobs[] = {{70, 150, 60, 230, 60, 50},   {160, 110, 70, 250, 200, 40}, {250, 160, 55, 60, 170, 230},
+                          {120, 60, 35, 150, 70, 200},  {260, 60, 40, 70, 200, 90},   {200, 210, 30, 250, 120, 180}};
+    constexpr int kSub = 4;  // samples a side, for smooth outlines
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            double r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < kSub; ++sy) {
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const double fx = x + (sx + 0.5) / kSub, fy = y + (sy + 0.5) / kSub;
+                    double cr = 200 + 30 * fy / p.height, cg = 225, cb = 250;  // sky
+                    for (const Blob& blob : blobs) {  // later shapes lie over earlier ones
+                        const double d = std::hypot(fx - blob.x, fy - blob.y);
+                        if (d >= blob.radius) continue;
+                        if (d > blob.radius - 3) {
+                            cr = cg = cb = 25;  // the outline
+                            continue;
+                        }
+                        // Lit from the upper left: brighter toward that side.
+                        const double light = 0.75 + 0.35 * ((blob.x - fx) + (blob.y - fy)) / (2 * blob.radius);
+                        cr = blob.r * light, cg = blob.g * light, cb = blob.b * light;
+                    }
+                    r += cr, g += cg, b += cb;
+                }
+            }
+            p.srgb.insert(p.srgb.end(), {level(r / 16), level(g / 16), level(b / 16)});
+        }
+    }
+    return p;
+}
+
+TestPicture fractalPicture() {
+    // Each channel a fractal noise of its own, down to single pixels: colours
+    // all through the cube, in every brightness, as a plasma fractal has.
+    TestPicture p{"fractal", 256, 256, {}};
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            std::uint8_t c[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const double u = x / 64.0 + 17 * ch, v = y / 64.0 + 5 * ch;
+                const double fine = fractal(u * 32, v * 32) - 0.5;  // the octaves below fractal's finest
+                c[ch] = level(255 * (fractal(u, v) + 0.12 * fine - 0.15) / 0.7);
+            }
+            p.srgb.insert(p.srgb.end(), {c[0], c[1], c[2]});
+        }
+    }
+    return p;
+}
+
+TestPicture darkPicture() {
+    // A town at night: a deep blue sky, near-black roofs, a few warm windows and a pale moon.
+    TestPicture p{"dark", 320, 240, {}};
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const double u = x / 40.0, v = y / 40.0;
+            const double roofs = 150 + 30 * std::floor(4 * fractal(std::floor(x / 28.0) * 0.7, 3.1));
+            double r, g, b;
+            if (y < roofs) {
+                const double glow = std::max(0.0, 1 - std::hypot(x - 250, y - 50) / 90);
+                r = 8 + 14 * y / roofs + 40 * glow * glow;
+                g = 12 + 16 * y / roofs + 40 * glow * glow;
+                b = 35 + 25 * y / roofs + 45 * glow * glow;
+                if (std::hypot(x - 250, y - 50) < 16) r = 230, g = 225, b = 190;  // the moon
+            } else {
+                const double grain = 0.7 + 0.6 * fractal(u * 2, v * 2);
+                r = 14 * grain, g = 12 * grain, b = 18 * grain;
+                if (x % 28 > 8 && x % 28 < 16 && (y - static_cast<int>(roofs)) % 30 > 10 &&
+                    (y - static_cast<int>(roofs)) % 30 < 20 && fractal(x / 28 * 1.3, y / 30 * 1.7) > 0.45) {
+                    r = 250 * grain, g = 180 * grain, b = 70 * grain;  // a lit window
+                }
+            }
+            p.srgb.insert(p.srgb.end(), {level(r), level(g), level(b)});
+        }
+    }
+    return p;
+}
+
+std::vector<TestPicture> testPictures() {
+    return {photoLikePicture(), logoPicture(), illustrationPicture(), fractalPicture(), gradientPicture(), darkPicture()};
+}
 
 LinearPicture linearOf(const TestPicture& picture) {
     LinearPicture linear{picture.width, picture.height, std::vector<float>(picture.srgb.size())};

@@ -1,7 +1,6 @@
 #pragma once
-// Three kinds of picture people turn into textures, made here so that the
-// tests and the benchmark need no files: a photo-like landscape, a
-// flat-colour logo and a smooth gradient.
+// The kinds of picture people turn into textures, made here so that the
+// tests and the benchmark need no files.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -15,9 +14,12 @@ struct TestPicture {
     std::vector<std::uint8_t> srgb;  // width x height x 3
 };
 
-TestPicture photoLikePicture();  // 320 x 240: sky, hills, a lake, fine detail
-TestPicture logoPicture();       // 300 x 200: a few flat colours on white, smooth edges
-TestPicture gradientPicture();   // 400 x 300: four colours blended between the corners
+TestPicture photoLikePicture();     // 320 x 240: sky, hills, a lake, fine detail
+TestPicture logoPicture();          // 300 x 200: a few flat colours on white, smooth edges
+TestPicture illustrationPicture();  // 320 x 240: shaded, outlined shapes of many hues
+TestPicture fractalPicture();       // 256 x 256: every hue in every brightness
+TestPicture gradientPicture();      // 400 x 300: four colours blended between the corners
+TestPicture darkPicture();          // 320 x 240: a town at night
 std::vector<TestPicture> testPictures();
 
 LinearPicture linearOf(const TestPicture& picture);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "render/colour_tables.h"
+#include "render/render_state.h"
 #include "test_pictures.h"
 #include "texture/texture.h"
 #include "texture_maker/make_texture_from.h"
 #include "texture_maker/picture_file.h"
+#include "texture_maker/quality_report.h"
 #include "texture_maker/replace_file.h"
 #include "texture_maker/texture_quality.h"
 
@@ -65,11 +69,39 @@ LinearPicture uniformPicture(int width, int height) {
     return {width, height, std::vector<float>(static_cast<std::size_t>(width) * height * 3, 0.0f)};
 }
 
-// The scaled picture against the plain way's texture and against this tool's.
-class TextureMakerQuality : public ::testing::TestWithParam<TestPicture> {};
+// The scaled picture against the plain way's texture and against this
+// tool's. Each picture's bounds lie just above what it measures, so that a
+// mistake in the shades or in the search shows: the shade error's by 3 % of
+// itself, the image error's by 0.02 of the plain way's (the search keeps it
+// within 1.3 times the plain way's in any case).
+struct QualityCase {
+    TestPicture picture;
+    double shadeOfPlain, imageOfPlain;  // at most, as fractions of the plain way's errors
+};
+
+void PrintTo(const QualityCase& c, std::ostream* out) { *out << c.picture.name; }
+
+std::vector<QualityCase> qualityCases() {
+    const struct {
+        const char* name;
+        double shade, image;  // measured
+    } measured[] = {
+        {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.516, 1.237},
+        {"fractal", 0.484, 1.294},      {"gradient", 0.218, 1.245}, {"dark", 0.313, 1.276},
+    };
+    std::vector<QualityCase> cases;
+    for (const TestPicture& picture : testPictures()) {
+        for (const auto& m : measured) {
+            if (picture.name == m.name) cases.push_back({picture, 1.03 * m.shade, std::min(m.image + 0.02, 1.30)});
+        }
+    }
+    return cases;
+}
+
+class TextureMakerQuality : public ::testing::TestWithParam<QualityCase> {};
 
 TEST_P(TextureMakerQuality, ShadesMuchCloserAndThePictureNearlyAsClose) {
-    const LinearPicture picture = linearOf(GetParam());
+    const LinearPicture picture = linearOf(GetParam().picture);
     TextureRequest plainWay, shadedWay;
     plainWay.from = PaletteFrom::imageAlone;
     MadeTexture plain, shaded;
@@ -80,17 +112,74 @@ TEST_P(TextureMakerQuality, ShadesMuchCloserAndThePictureNearlyAsClose) {
     const double plainShade = shadeError(plain.texture), shade = shadeError(shaded.texture);
     const double plainImage = imageError(plain.srgb.data(), plain.texture);
     const double image = imageError(shaded.srgb.data(), shaded.texture);
-    RecordProperty("shade_error", std::to_string(shade) + " (plain " + std::to_string(plainShade) + ")");
-    RecordProperty("image_error", std::to_string(image) + " (plain " + std::to_string(plainImage) + ")");
-    EXPECT_LE(shade, 0.60 * plainShade) << "plain " << plainShade;
-    EXPECT_LE(image, 1.30 * plainImage) << "plain " << plainImage;
+    RecordProperty("shade_of_plain", std::to_string(shade / plainShade));
+    RecordProperty("image_of_plain", std::to_string(image / plainImage));
+    EXPECT_LE(shade, GetParam().shadeOfPlain * plainShade) << "plain " << plainShade << ", ratio " << shade / plainShade;
+    EXPECT_LE(image, GetParam().imageOfPlain * plainImage) << "plain " << plainImage << ", ratio " << image / plainImage;
+
+    // What --stats reports is what the textures measure.
+    EXPECT_DOUBLE_EQ(shaded.figures.shadeError, shade);
+    EXPECT_DOUBLE_EQ(shaded.figures.imageError, image);
+    EXPECT_DOUBLE_EQ(shaded.figures.plainShadeError, plainShade);
+    EXPECT_DOUBLE_EQ(shaded.figures.plainImageError, plainImage);
 
     // Entry 0 is what the cleared screen around the column shows.
     EXPECT_EQ(shaded.texture.palette[0] | shaded.texture.palette[1] | shaded.texture.palette[2], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreePictures, TextureMakerQuality, ::testing::ValuesIn(testPictures()),
-                         [](const auto& info) { return info.param.name == "photo-like" ? "photo" : info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EachKindOfPicture, TextureMakerQuality, ::testing::ValuesIn(qualityCases()),
+                         [](const auto& info) {
+                             return info.param.picture.name == "photo-like" ? "photo" : info.param.picture.name;
+                         });
+
+TEST(TextureMakerQuality, EveryKindOfPictureHasItsBounds) { EXPECT_EQ(qualityCases().size(), testPictures().size()); }
+
+TEST(TextureMakerQuality, TheSamePictureGivesTheSameTexture) {
+    const LinearPicture logo = linearOf(logoPicture());
+    MadeTexture first, second;
+    ASSERT_EQ(makeTextureFrom(logo, {}, first), "");
+    ASSERT_EQ(makeTextureFrom(logo, {}, second), "");
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(first.texture.palette), std::end(first.texture.palette)),
+              std::vector<std::uint8_t>(std::begin(second.texture.palette), std::end(second.texture.palette)));
+    EXPECT_EQ(first.texture.indices, second.texture.indices);
+}
+
+// The picture against its texture as the eye takes them in from a little
+// way off: each 4 x 4 block's mean colour, the mean RGB distance of those.
+// Dithering moves each texel off its own colour to bring every such
+// neighbourhood closer, so the texel by texel image error grows with it.
+double blockError(const MadeTexture& made) {
+    constexpr int kBlock = 4;
+    double sum = 0;
+    for (int by = 0; by < kTextureSide; by += kBlock) {
+        for (int bx = 0; bx < kTextureSide; bx += kBlock) {
+            double want[3] = {}, got[3] = {};
+            for (int y = by; y < by + kBlock; ++y) {
+                for (int x = bx; x < bx + kBlock; ++x) {
+                    const int p = y * kTextureSide + x;
+                    for (int c = 0; c < 3; ++c) {
+                        want[c] += made.srgb[3 * p + c];
+                        got[c] += made.texture.palette[3 * made.texture.indices[p] + c];
+                    }
+                }
+            }
+            sum += std::hypot(want[0] - got[0], want[1] - got[1], want[2] - got[2]) / (kBlock * kBlock);
+        }
+    }
+    return sum / (kTexels / (kBlock * kBlock));
+}
+
+TEST(TextureMakerQuality, DitheringBringsTheGradientCloser) {
+    const LinearPicture gradient = linearOf(gradientPicture());
+    TextureRequest undithered;
+    undithered.dither = 0;
+    MadeTexture flat, dithered;
+    ASSERT_EQ(makeTextureFrom(gradient, undithered, flat), "");
+    ASSERT_EQ(makeTextureFrom(gradient, {}, dithered), "");
+    EXPECT_NE(flat.texture.indices, dithered.texture.indices);
+    const double flatError = blockError(flat), ditheredError = blockError(dithered);
+    EXPECT_LT(ditheredError, 0.5 * flatError) << "undithered " << flatError << ", dithered " << ditheredError;
+}
 
 TEST(TextureMakerQuality, ShadeWeightsAreTheLightLevelsOfEachColumn) {
     const std::vector<std::uint32_t> weights = shadeColumnWeights();
@@ -100,6 +189,51 @@ TEST(TextureMakerQuality, ShadeWeightsAreTheLightLevelsOfEachColumn) {
         total += weights[s];
     }
     EXPECT_EQ(total, 256u);
+}
+
+TEST(TextureMakerQuality, ShadesAreTheColourTablesOwnTargets) {
+    // A channel value in a shade column: darkened by (s + 120) / 360, or
+    // lightened k / 31 of the way to white in highlight column 240 + k.
+    const struct {
+        std::int32_t channel, column, shaded;
+    } cases[] = {
+        {255, 0, 85},    {255, 239, 254}, {90, 120, 60}, {0, 240, 0},     {200, 240, 200},
+        {0, 255, 123},   {200, 250, 217}, {255, 255, 255}, {100, 241, 105},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shadedChannel(c.channel, c.column), c.shaded) << c.channel << " in " << c.column;
+
+    // With a palette of all 256 greys the shade table finds every target
+    // exactly: its entries are the targets of the colour tables' own code.
+    std::uint8_t greys[768];
+    for (int i = 0; i < 768; ++i) greys[i] = static_cast<std::uint8_t>(i / 3);
+    std::vector<std::uint8_t> table(65536);
+    std::uint8_t* const before = shadeTable;
+    shadeTable = table.data();
+    buildShadeTable(greys);
+    shadeTable = before;
+    for (int grey = 0; grey < 256; ++grey) {
+        for (int s = 0; s < 256; ++s) ASSERT_EQ(shadedChannel(grey, s), table[grey * 256 + s]) << grey << " in " << s;
+    }
+}
+
+TEST(TextureMakerQuality, StatsSayWhatHeldTheShadeErrorBack) {
+    const struct {
+        TextureFigures figures;
+        const char* report;
+    } cases[] = {
+        {{2.0, 1.2, 10.0, 1.0}, "shade error 2.00, plain 10.00 (20 %)\nimage error 1.20, plain 1.00 (120 %)\n"},
+        {{7.0, 1.25, 10.0, 1.0, 5.5, 1.4},
+         "shade error 7.00, plain 10.00 (70 %)\nimage error 1.25, plain 1.00 (125 %)\n"
+         "the image bound held, the shade goal of 60 % missed by 10 points: the palette nearer it (55 %) took the "
+         "image error to 140 %, over its bound of 130 %\n"},
+        {{7.0, 1.1, 10.0, 1.0},
+         "shade error 7.00, plain 10.00 (70 %)\nimage error 1.10, plain 1.00 (110 %)\n"
+         "the shade goal of 60 % missed by 10 points, the image error 20 points within its bound of 130 %: "
+         "no palette tried came nearer\n"},
+        {{10.0, 1.0, 10.0, 1.0, -1, -1, true}, "shade error 10.00, plain 10.00 (100 %)\nimage error 1.00, plain 1.00 (100 %)\n"},
+        {{1.0, 0.0, 8.0, 0.0}, "shade error 1.00, plain 8.00 (13 %)\nimage error 0.00, plain 0.00\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qualityReport(c.figures), c.report);
 }
 
 TEST(TextureFit, CoverKeepsTheMiddleAndStretchKeepsAll) {
@@ -300,9 +434,13 @@ TEST_F(TextureMakerTool, StatsPrintBothFigures) {
     ASSERT_TRUE(stbi_write_png(path("logo.png").c_str(), logo.width, logo.height, 3, logo.srgb.data(),
                                logo.width * 3));
     const std::string output = run("--stats " + path("logo.png") + " " + path("texture.png"));
-    double shade = -1, image = -1;
-    EXPECT_EQ(std::sscanf(output.c_str(), "shade error %lf\nimage error %lf\nstatus 0", &shade, &image), 2) << output;
+    double shade = -1, plainShade = -1, image = -1, plainImage = -1;
+    EXPECT_EQ(std::sscanf(output.c_str(), "shade error %lf, plain %lf (%*d %%)\nimage error %lf, plain %lf (%*d %%)\nstatus 0",
+                          &shade, &plainShade, &image, &plainImage),
+              4)
+        << output;
     EXPECT_GT(shade, 0);
+    EXPECT_LT(shade, plainShade);
     EXPECT_GT(image, 0);
 }
 

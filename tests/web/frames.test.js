@@ -11,13 +11,11 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
+const { times } = require('./frame_times.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.NATIVE_BUILD || 'build');
 const assets = path.resolve(__dirname, '..', '..', 'assets');
-
-const second = 1193180;
-const times = [0, 1, 31455, 31456, 2 * second + 17, 7 * second, 3600 * second, 2 ** 32 + 4321, 2 ** 40 + 98765];
 
 let work;
 before(() => { work = fs.mkdtempSync(path.join(os.tmpdir(), 'vormistale-frames-')); });

@@ -1,7 +1,8 @@
 // The page in a real browser (Debian's chromium, headless): opened from disk
 // and from a static server, animating, ended by a key or a click but not by a
-// modifier alone, the closing report as the console prints it, a still frame
-// equal to the native tool's, and a refused texture.
+// modifier alone, the closing report as the console prints it and readable on
+// a phone, still frames equal to the native tool's, opened or typed in, and a
+// file that is no picture refused in one line. (Photos: photo.test.js.)
 //
 //   node --test tests/web/page.test.js   with WEB_BUILD (build-web) and
 //   NATIVE_BUILD (a native build with vormistale and vormistale-shot) set.
@@ -129,6 +130,7 @@ test('a key ends the run with the eight report lines as the console prints them;
   assert.ok(match, `line 8: ${JSON.stringify(last)}`);
   const rate = Number(match[1]);
   assert.ok(rate >= 69.4 && rate <= 70.8, `frame rate ${rate}`);
+  assert.ok(await page.$eval('#hint-report', (hint) => hint.offsetHeight > 0), 'a hint under the report');
   await page.keyboard.press('Space');
   await waitForState(page, 'running', 2);
   assert.equal(await consoleText(page), '', 'a new run starts with an empty console');
@@ -173,17 +175,91 @@ test('#t=31456 shows exactly the native frame 31456 in the colours the VGA shows
   assert.equal(differing, 0, 'pixels that differ from the native frame');
   await sleep(300);
   assert.deepEqual(await canvasPixels(page), pixels, 'a still frame does not animate');
+  assert.ok(await page.$eval('#hint-still', (hint) => hint.offsetHeight > 0), 'a hint says what starts the run');
+  await page.keyboard.press('KeyX');
+  await waitForState(page, 'running', 2);
   await page.close();
 });
 
-// What the native demo says of the file, loader and libpng messages only
-// (without the refusal that ends its run).
-function nativeMessages(file) {
-  const folder = fs.mkdtempSync(path.join(work, 'native-'));
-  fs.writeFileSync(path.join(folder, 'texture.png'), file);
-  const run = spawnSync('sh', ['-c', `"${path.join(nativeBuild, 'vormistale')}" 2>&1 </dev/null`], { cwd: folder, encoding: 'utf8' });
-  assert.equal(run.status, 1);
-  return run.stdout.replace(/vormistale: texture\.png cannot be used.*\n$/, '').replace(/\n+$/, '\n');
+// The frame at `ticks` drawn by the native tool with the texture file, against the page's canvas.
+async function pixelsDifferingFromNative(page, texture, ticks) {
+  const folder = fs.mkdtempSync(path.join(work, 'shot-'));
+  fs.copyFileSync(texture, path.join(folder, 'texture.png'));
+  execFileSync(path.join(nativeBuild, 'vormistale-shot'), [String(ticks), 'frame.png'], { cwd: folder });
+  const expected = readPalettePng(path.join(folder, 'frame.png'));
+  const pixels = await canvasPixels(page);
+  let differing = 0;
+  for (let i = 0; i < expected.indices.length; ++i) {
+    const colour = expected.palette[expected.indices[i]];
+    if (pixels[4 * i] !== colour[0] || pixels[4 * i + 1] !== colour[1] || pixels[4 * i + 2] !== colour[2]) ++differing;
+  }
+  return differing;
+}
+
+test('a #t= typed into the running page shows that frame at once; a tap starts the run again', async () => {
+  const page = await openPage('file://' + pageFile);
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await waitForState(page, 'running');
+  await page.evaluate(() => { window.sameDocument = true; location.hash = '#t=2386360'; });
+  await waitForState(page, 'still', 3);
+  assert.equal(await pixelsDifferingFromNative(page, path.join(assets, 'texture.png'), 2386360), 0,
+               'pixels that differ from the native frame');
+  await page.evaluate(() => { location.hash = '#t=31456'; });
+  await page.waitForFunction(() => document.body.dataset.pictures > 2, { timeout: 3000 });
+  await waitForState(page, 'still', 3);
+  assert.equal(await pixelsDifferingFromNative(page, path.join(assets, 'texture.png'), 31456), 0,
+               'pixels that differ from the second native frame');
+  assert.equal(await page.evaluate(() => window.sameDocument), true, 'the page was not loaded again');
+  await page.touchscreen.tap(400, 300);
+  await waitForState(page, 'running', 2);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('on a phone the report reads at 12 px or more, within the screen\'s width, with the hint under it', async () => {
+  const page = await openPage('file://' + pageFile);
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  await waitForState(page, 'running');
+  await page.touchscreen.tap(195, 400);
+  await waitForState(page, 'report', 2);
+  const look = await page.evaluate(() => {
+    const text = document.getElementById('console');
+    const glyph = document.createRange();
+    glyph.setStart(text.firstChild, text.textContent.indexOf('V'));
+    glyph.setEnd(text.firstChild, text.textContent.indexOf('V') + 1);
+    const hint = document.getElementById('hint-report');
+    const lines = document.createRange();
+    lines.selectNodeContents(text);
+    return { fontSize: parseFloat(getComputedStyle(text).fontSize), glyph: glyph.getBoundingClientRect().toJSON(),
+             scrollWidth: text.scrollWidth, clientWidth: text.clientWidth, textBottom: lines.getBoundingClientRect().bottom,
+             hint: hint.getBoundingClientRect().toJSON(), hintText: hint.textContent, viewport: innerWidth };
+  });
+  assert.equal(look.viewport, 390);
+  assert.ok(look.fontSize >= 12, `font size ${look.fontSize} px`);
+  assert.ok(look.glyph.height >= 12, `a glyph's box is ${look.glyph.height} px high`);
+  assert.ok(look.scrollWidth <= look.clientWidth, `lines of ${look.scrollWidth} px in ${look.clientWidth} px`);
+  assert.ok(look.hint.height > 0 && look.hint.top >= look.textBottom, `hint at ${look.hint.top}, text ends at ${look.textBottom}`);
+  assert.match(look.hintText, /key, click or tap/);
+  assert.match(await consoleText(page), /\n\d+(\.\d+)? frames per second\.\n$/, 'the hint is no line of the report');
+  await page.screenshot({ path: path.join(work, 'phone-report.png') });
+  await page.close();
+});
+
+// A 6-bit colour register level as the VGA shows it in 8 bits.
+const shownLevel = (level8) => Math.floor(((level8 >> 2) * 255 + 31) / 63);
+// Canvas pixels in none of the palette's colours as the VGA shows them.
+function foreignPixels(pixels, palette) {
+  const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
+  let foreign = 0;
+  for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
+  return foreign;
+}
+async function dropFile(page, name, content) {
+  await page.evaluate((bytes, fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], fileName, { type: 'image/png' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, Array.from(content), name);
 }
 
 const brokenFiles = [
@@ -191,29 +267,24 @@ const brokenFiles = [
   ['a text file', () => Buffer.from('hello, not a png at all\n')],
 ];
 for (const [what, bytes] of brokenFiles) {
-  test(`a dropped broken PNG (${what}): the loader's messages on the page, and the default texture runs`, async () => {
-    const file = bytes();
+  test(`a dropped file that is no picture (${what}): one line says so, and the default texture runs again`, async () => {
     const page = await openPage('file://' + pageFile);
     await waitForState(page, 'running');
-    await page.evaluate((content) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(content)], 'broken.png', { type: 'image/png' }));
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, Array.from(file));
+    const own = path.join(work, 'own.png');
+    writeRandomTexture(own);
+    const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
+    await dropFile(page, 'own.png', fs.readFileSync(own));
+    await page.waitForFunction((n) => Number(document.body.dataset.pictures) > n, { timeout: 3000 }, pictures);
+    await dropFile(page, 'broken.png', bytes());
     await page.waitForFunction(() => document.body.dataset.state === 'running' && page.console.text().length > 0,
                                { timeout: 5000 });
-    const text = await consoleText(page);
-    const messages = nativeMessages(file);
-    assert.ok(messages.length > 0);
-    assert.ok(text.startsWith(messages), `page console:\n${text}\nnative messages:\n${messages}`);
-    assert.match(text.slice(messages.length), /^texture\.png cannot be used; the default texture runs again \(.*\)\n$/);
+    assert.equal(await consoleText(page), 'broken.png is not a picture this browser can open; the default texture runs\n');
     await assertAnimates(page);
+    assert.equal(foreignPixels(await canvasPixels(page), readPalettePng(path.join(assets, 'texture.png')).palette), 0,
+                 'pixels in colours the default texture does not have');
     await page.close();
   });
 }
-
-// A 6-bit colour register level as the VGA shows it in 8 bits.
-const shownLevel = (level8) => Math.floor(((level8 >> 2) * 255 + 31) / 63);
 
 // Two ways a user's own texture arrives: picked with the button, or dropped on the page.
 const giveTexture = {
@@ -230,10 +301,9 @@ const giveTexture = {
   },
 };
 for (const [how, give] of Object.entries(giveTexture)) {
-  test(`a texture ${how} runs in its own colours, with nothing said`, async () => {
+  test(`a texture ${how} runs as it is, in its own colours, with nothing said and the native frames`, async () => {
     const file = path.join(work, 'random.png');
     const palette = writeRandomTexture(file);
-    const colours = new Set(palette.map((c) => c.map(shownLevel).join()));
     const page = await openPage('file://' + pageFile);
     await waitForState(page, 'running');
     const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
@@ -242,11 +312,12 @@ for (const [how, give] of Object.entries(giveTexture)) {
     await waitForState(page, 'running');
     await sleep(500);
     assert.equal(await consoleText(page), '');
-    const pixels = await canvasPixels(page);
-    let foreign = 0;
-    for (let i = 0; i < pixels.length; i += 4) if (!colours.has(`${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`)) ++foreign;
-    assert.equal(foreign, 0, 'pixels in colours the texture does not have');
+    assert.equal(foreignPixels(await canvasPixels(page), palette), 0, 'pixels in colours the texture does not have');
     await assertAnimates(page);
+    assert.equal(await page.$eval('#download', (link) => link.hidden), true, 'no texture was made, none is offered');
+    await page.evaluate(() => { location.hash = '#t=31456'; });
+    await waitForState(page, 'still', 3);
+    assert.equal(await pixelsDifferingFromNative(page, file, 31456), 0, 'pixels that differ from the native frame');
     await page.close();
   });
 }

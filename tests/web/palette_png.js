@@ -1,5 +1,6 @@
 // Reads an 8-bit palette PNG (as vormistale-shot writes them): width, height,
-// the palette indices row by row, and the palette as [r, g, b] entries.
+// the palette indices row by row, and the palette as [r, g, b] entries; and
+// writes palette and RGBA PNGs.
 const fs = require('node:fs');
 const zlib = require('node:zlib');
 
@@ -84,5 +85,19 @@ function writeRandomTexture(file) {
   return palette;
 }
 
+// Writes width x height RGBA bytes (8 bits a channel) as an RGBA PNG.
+function writeRgbaPng(file, width, height, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const row = width * 4;
+  const raw = Buffer.alloc(height * (row + 1));
+  for (let y = 0; y < height; ++y) raw.set(rgba.subarray(y * row, (y + 1) * row), y * (row + 1) + 1);
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
 module.exports.writePalettePng = writePalettePng;
+module.exports.writeRgbaPng = writeRgbaPng;
 module.exports.writeRandomTexture = writeRandomTexture;

@@ -10,7 +10,7 @@ web=$3
 if [ ! -f "$web/vormistale.html" ] || [ ! -f "$web/vormistale-shot.js" ]; then
   echo "no web build in $web (web/build.sh makes it)"; exit 77
 fi
-if [ "$1" = page ] && [ ! -d "$web/npm/node_modules/puppeteer-core" ]; then
+if [ "$1" != frames ] && [ ! -d "$web/npm/node_modules/puppeteer-core" ]; then
   echo "no puppeteer-core in $web/npm (web/install-test-deps.sh installs it)"; exit 77
 fi
 WEB_BUILD=$web NATIVE_BUILD=$native exec node --test "$here/$1.test.js"

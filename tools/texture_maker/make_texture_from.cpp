@@ -4,5 +4,5 @@ std::string makeTextureFrom(const LinearPicture& picture, const TextureRequest& 
     LinearPicture scaled = fitTexture(picture, request.fit);
     if (request.tile) blendSeams(scaled);
     made.srgb = srgbBytes(scaled);
-    return quantiseTexture(made.srgb.data(), request.from, request.dither, made.texture);
+    return choosePalette(made.srgb.data(), request.from, request.dither, made.texture, made.figures);
 }

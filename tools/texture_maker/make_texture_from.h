@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "palette_choice.h"
 #include "picture.h"
 #include "shade_palette.h"
 #include "texture_fit.h"
@@ -18,6 +19,7 @@ struct TextureRequest {
 struct MadeTexture {
     std::vector<std::uint8_t> srgb;  // the scaled picture, 8-bit sRGB, 3 bytes a texel
     IndexedTexture texture;
+    TextureFigures figures;  // its shade and image errors, and the plain way's
 };
 
 // Returns an empty string on success, otherwise what failed.

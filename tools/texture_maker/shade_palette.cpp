@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "picture.h"
@@ -12,15 +13,10 @@
 
 namespace {
 
-// The palette is made in two steps. First the picture alone is quantised to
-// kPictureColours, the colours that show it best; they are kept as they are.
-// Then the rest of the palette goes to the colours of the whole histogram:
-// the picture's pixels, weighing as much as kImageWeight light levels (on top
-// of the two that land on its unshaded column 240), and their shades. So the
-// picture keeps nearly what the plain way gives it, and the shades the column
-// asks for most get colours of their own.
-constexpr int kPictureColours = 208;
-constexpr std::uint32_t kImageWeight = 40;
+// A palette with shades is one of several tried for a picture: one step
+// faster than libimagequant's default gives the same errors, within 1 %, in
+// four fifths of the time. Faster still, it stops refining the dithering.
+constexpr int kSpeedWithShades = 5;
 
 struct LiqFree {
     void operator()(liq_attr* a) const { liq_attr_destroy(a); }
@@ -32,10 +28,6 @@ template <typename T>
 using Owned = std::unique_ptr<T, LiqFree>;
 
 std::uint32_t packed(const std::uint8_t* rgb) { return std::uint32_t{rgb[0]} << 16 | rgb[1] << 8 | rgb[2]; }
-liq_color unpacked(std::uint32_t c) {
-    return {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c),
-            255};
-}
 
 // The picture's distinct colours and how many texels have each.
 std::unordered_map<std::uint32_t, std::uint32_t> colourCounts(const std::uint8_t* srgb) {
@@ -84,12 +76,12 @@ public:
         cell.g += g * weight;
         cell.b += b * weight;
     }
-    void appendTo(std::vector<liq_histogram_entry>& entries) const {
+    void appendTo(std::vector<WeightedColour>& colours) const {
         for (const Cell& cell : cells) {
             if (cell.weight == 0) continue;
-            auto mean = [&](std::uint64_t sum) { return static_cast<unsigned char>((sum + cell.weight / 2) / cell.weight); };
-            const unsigned count = static_cast<unsigned>(std::min<std::uint64_t>(cell.weight, 0xFFFFFFFFu));
-            entries.push_back({{mean(cell.r), mean(cell.g), mean(cell.b), 255}, count});
+            auto mean = [&](std::uint64_t sum) { return static_cast<std::uint8_t>((sum + cell.weight / 2) / cell.weight); };
+            const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(cell.weight, 0xFFFFFFFFu));
+            colours.push_back({mean(cell.r), mean(cell.g), mean(cell.b), count});
         }
     }
 
@@ -99,29 +91,6 @@ private:
     };
     std::vector<Cell> cells;
 };
-
-// Each distinct colour of the picture, and for the lit column the shades of
-// them all, as histogram entries.
-std::vector<liq_histogram_entry> histogramEntries(const std::uint8_t* srgb, PaletteFrom from) {
-    const auto counts = colourCounts(srgb);
-    std::vector<liq_histogram_entry> entries;
-    const std::uint32_t imageWeight = from == PaletteFrom::shades ? kImageWeight : 1;
-    for (const auto& [colour, count] : counts) entries.push_back({unpacked(colour), count * imageWeight});
-    if (from == PaletteFrom::imageAlone) return entries;
-
-    ShadeCells shades;
-    const std::vector<ShadeSample> samples = shadeSamples();
-    for (const auto& [colour, count] : counts) {
-        const std::int32_t r = colour >> 16, g = colour >> 8 & 255, b = colour & 255;
-        for (const ShadeSample& sample : samples) {
-            const std::int32_t s = sample.column;
-            shades.add(shadedChannel(r, s), shadedChannel(g, s), shadedChannel(b, s),
-                       std::uint64_t{count} * sample.weight);
-        }
-    }
-    shades.appendTo(entries);
-    return entries;
-}
 
 // libimagequant orders its palette its own way and may use fewer than 256
 // entries. Entry 0 must be black, since the cleared screen around the column
@@ -152,6 +121,79 @@ std::string liqFailure(const char* step, liq_error error) {
     return std::string("libimagequant could not ") + step + " (error " + std::to_string(error) + ")";
 }
 
+// The histogram entries of some colours, their counts times weight.
+std::vector<liq_histogram_entry> histogramEntries(const std::vector<WeightedColour>& colours, std::uint32_t weight) {
+    std::vector<liq_histogram_entry> entries;
+    entries.reserve(colours.size());
+    for (const WeightedColour& c : colours) {
+        const auto count = static_cast<unsigned>(std::min<std::uint64_t>(std::uint64_t{c.count} * weight, 0xFFFFFFFFu));
+        entries.push_back({{c.red, c.green, c.blue, 255}, count});
+    }
+    return entries;
+}
+
+liq_error addColours(liq_histogram* histogram, liq_attr* attr, const std::vector<WeightedColour>& colours,
+                     std::uint32_t weight) {
+    if (colours.empty()) return LIQ_OK;
+    const std::vector<liq_histogram_entry> entries = histogramEntries(colours, weight);
+    return liq_histogram_add_colors(histogram, attr, entries.data(), static_cast<int>(entries.size()), 0);
+}
+
+// The picture's own best keptColours, fixed in the histogram: they take part
+// in the rest of the choice, and stay as they are.
+std::string keepPictureColours(liq_image* image, liq_attr* attr, int keptColours, liq_histogram* histogram) {
+    liq_set_max_colors(attr, keptColours);
+    liq_result* picture = nullptr;
+    if (liq_error e = liq_image_quantize(image, attr, &picture); e != LIQ_OK)
+        return liqFailure("choose the picture's colours", e);
+    const Owned<liq_result> owned(picture);
+    const liq_palette* kept = liq_get_palette(picture);
+    for (std::uint32_t i = 0; i < kept->count; ++i) liq_histogram_add_fixed_color(histogram, kept->entries[i], 0);
+    return {};
+}
+
+// libimagequant set up for one texture: its settings and the picture.
+struct Quantiser {
+    Quantiser(const std::uint8_t* srgb, int speed) : rgba(kTexels * 4) {
+        // libimagequant runs its loops on OpenMP threads, which spin while
+        // they wait: on a busy machine that took six times as long as one
+        // thread does alone. One thread also gives the same palette on every run.
+        omp_set_num_threads(1);
+        attr.reset(liq_attr_create());
+        if (!attr) {
+            failure = "libimagequant could not start";
+            return;
+        }
+        if (speed) liq_set_speed(attr.get(), speed);
+        for (int p = 0; p < kTexels; ++p) {
+            std::copy_n(srgb + 3 * p, 3, &rgba[4 * p]);
+            rgba[4 * p + 3] = 255;
+        }
+        image.reset(liq_image_create_rgba(attr.get(), rgba.data(), kTextureSide, kTextureSide, 0));
+        if (!image) failure = "libimagequant could not take the picture";
+    }
+
+    // The palette from the histogram, and the picture remapped to it.
+    std::string remap(liq_histogram* histogram, float dither, IndexedTexture& texture) {
+        liq_result* found = nullptr;
+        if (liq_error e = liq_histogram_quantize(histogram, attr.get(), &found); e != LIQ_OK)
+            return liqFailure("choose the colours", e);
+        const Owned<liq_result> result(found);
+        liq_set_dithering_level(result.get(), dither);
+        texture.indices.assign(kTexels, 0);
+        if (liq_error e = liq_write_remapped_image(result.get(), image.get(), texture.indices.data(), kTexels);
+            e != LIQ_OK)
+            return liqFailure("remap the picture", e);
+        putBlackFirst(*liq_get_palette(result.get()), texture);
+        return {};
+    }
+
+    std::vector<std::uint8_t> rgba;  // the picture, which libimagequant reads in place
+    Owned<liq_attr> attr;
+    Owned<liq_image> image;
+    std::string failure;
+};
+
 }  // namespace
 
 // The column puts its light on the ramp at 256 - n/2, n the across-the-screen
@@ -172,49 +214,78 @@ std::int32_t shadedChannel(std::int32_t channel, std::int32_t s) {
     return channel + (255 - channel) * (s - 240) / 31;
 }
 
-std::string quantiseTexture(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture) {
-    // libimagequant runs its loops on OpenMP threads, which spin while they
-    // wait: on a busy machine that took six times as long as one thread does
-    // alone. One thread also gives the same palette on every run.
-    omp_set_num_threads(1);
-    Owned<liq_attr> attr(liq_attr_create());
-    if (!attr) return "libimagequant could not start";
-    std::vector<std::uint8_t> rgba(kTexels * 4);
-    for (int p = 0; p < kTexels; ++p) {
-        std::copy_n(srgb + 3 * p, 3, &rgba[4 * p]);
-        rgba[4 * p + 3] = 255;
+PaletteColours paletteColours(const std::uint8_t* srgb, PaletteFrom from) {
+    const auto counts = colourCounts(srgb);
+    PaletteColours colours;
+    for (const auto& [colour, count] : counts) {
+        colours.picture.push_back({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                   static_cast<std::uint8_t>(colour), count});
     }
-    Owned<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), kTextureSide, kTextureSide, 0));
-    if (!image) return "libimagequant could not take the picture";
+    // In the order of the colours, not of the hash table: the standard
+    // libraries order theirs differently, and the web page's build must choose
+    // the palette this build chooses.
+    std::sort(colours.picture.begin(), colours.picture.end(), [](const WeightedColour& a, const WeightedColour& b) {
+        return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
+    });
+    if (from == PaletteFrom::imageAlone) return colours;
 
-    Owned<liq_histogram> histogram(liq_histogram_create(attr.get()));
-    if (from == PaletteFrom::shades) {
-        liq_set_max_colors(attr.get(), kPictureColours);
-        liq_result* picture = nullptr;
-        if (liq_error e = liq_image_quantize(image.get(), attr.get(), &picture); e != LIQ_OK)
-            return liqFailure("choose the picture's colours", e);
-        const Owned<liq_result> owned(picture);
-        const liq_palette* kept = liq_get_palette(picture);
-        for (std::uint32_t i = 0; i < kept->count; ++i) liq_histogram_add_fixed_color(histogram.get(), kept->entries[i], 0);
+    ShadeCells shades;
+    const std::vector<ShadeSample> samples = shadeSamples();
+    for (const WeightedColour& c : colours.picture) {
+        for (const ShadeSample& sample : samples) {
+            const std::int32_t s = sample.column;
+            shades.add(shadedChannel(c.red, s), shadedChannel(c.green, s), shadedChannel(c.blue, s),
+                       std::uint64_t{c.count} * sample.weight);
+        }
     }
-    const std::vector<liq_histogram_entry> entries = histogramEntries(srgb, from);
-    if (liq_error e = liq_histogram_add_colors(histogram.get(), attr.get(), entries.data(),
-                                               static_cast<int>(entries.size()), 0);
+    shades.appendTo(colours.shades);
+    return colours;
+}
+
+std::string quantiseTexture(const std::uint8_t* srgb, const PaletteColours& colours, const PaletteSplit& split,
+                            float dither, IndexedTexture& texture) {
+    Quantiser q(srgb, colours.shades.empty() ? 0 : kSpeedWithShades);
+    if (!q.failure.empty()) return q.failure;
+
+    Owned<liq_histogram> histogram(liq_histogram_create(q.attr.get()));
+    const bool withShades = !colours.shades.empty();
+    if (withShades && split.keptColours > 0) {
+        if (std::string why = keepPictureColours(q.image.get(), q.attr.get(), split.keptColours, histogram.get());
+            !why.empty())
+            return why;
+    }
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), colours.picture, withShades ? split.imageWeight : 1);
         e != LIQ_OK)
-        return liqFailure("take the colours", e);
+        return liqFailure("take the picture's colours", e);
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), colours.shades, 1); e != LIQ_OK)
+        return liqFailure("take the shades", e);
     if (liq_error e = liq_histogram_add_fixed_color(histogram.get(), liq_color{0, 0, 0, 255}, 0); e != LIQ_OK)
         return liqFailure("keep black", e);
+    liq_set_max_colors(q.attr.get(), 256);
+    return q.remap(histogram.get(), dither, texture);
+}
 
-    liq_set_max_colors(attr.get(), 256);
-    liq_result* found = nullptr;
-    if (liq_error e = liq_histogram_quantize(histogram.get(), attr.get(), &found); e != LIQ_OK)
-        return liqFailure("choose the colours", e);
-    const Owned<liq_result> result(found);
-    liq_set_dithering_level(result.get(), dither);
-    texture.indices.assign(kTexels, 0);
-    if (liq_error e = liq_write_remapped_image(result.get(), image.get(), texture.indices.data(), kTexels);
-        e != LIQ_OK)
-        return liqFailure("remap the picture", e);
-    putBlackFirst(*liq_get_palette(result.get()), texture);
-    return {};
+std::string remapToPalette(const std::uint8_t* srgb, float dither, IndexedTexture& texture) {
+    Quantiser q(srgb, kSpeedWithShades);
+    if (!q.failure.empty()) return q.failure;
+    // The palette's distinct colours, all fixed, as the whole histogram.
+    std::vector<WeightedColour> distinct;
+    for (int c = 0; c < 256; ++c) {
+        const std::uint8_t* entry = texture.palette + 3 * c;
+        const WeightedColour colour{entry[0], entry[1], entry[2], 1};
+        auto same = [&](const WeightedColour& d) {
+            return d.red == colour.red && d.green == colour.green && d.blue == colour.blue;
+        };
+        if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(colour);
+    }
+    Owned<liq_histogram> histogram(liq_histogram_create(q.attr.get()));
+    for (const WeightedColour& c : distinct) {
+        if (liq_error e = liq_histogram_add_fixed_color(histogram.get(), {c.red, c.green, c.blue, 255}, 0); e != LIQ_OK)
+            return liqFailure("keep the palette", e);
+    }
+    // libimagequant wants colours to quantise besides the fixed ones: the same again.
+    if (liq_error e = addColours(histogram.get(), q.attr.get(), distinct, 1); e != LIQ_OK)
+        return liqFailure("take the palette", e);
+    liq_set_max_colors(q.attr.get(), static_cast<int>(distinct.size()));
+    return q.remap(histogram.get(), dither, texture);
 }

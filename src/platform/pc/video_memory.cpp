@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/mman.h>
-#include <unistd.h>
+
+#include "platform/pc/double_mapping.h"
 
 namespace pc {
 namespace {
@@ -17,24 +19,20 @@ struct Window {
 };
 
 // Cannot go on without it; said in one line, as the program's other refusals are.
-[[noreturn]] void noVideoWindow(const char* step) {
-    std::fprintf(stderr, "%s: cannot set up the video window (%s: %s)\n", program_invocation_short_name, step,
-                 std::strerror(errno));
+[[noreturn]] void noVideoWindow(const std::string& why) {
+    std::fprintf(stderr, "%s: cannot set up the video window (%s)\n", program_invocation_short_name, why.c_str());
     std::exit(1);
 }
 
 // One piece of shared memory mapped twice, so the program's view can be shut
-// without shutting out the adapter. The second mapping is mremap's copy of the
-// first (an old size of 0 maps the same pages again). Anonymous memory rather
-// than a memfd: growing a memfd counts against the file-size limit, which a
-// run under a small `ulimit -f` would hit.
+// without shutting out the adapter.
 Window openWindow() {
-    void* adapter = mmap(nullptr, kVideoWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (adapter == MAP_FAILED) noVideoWindow("mmap");
-    void* program = mremap(adapter, 0, kVideoWindowSize, MREMAP_MAYMOVE);
-    if (program == MAP_FAILED) noVideoWindow("mremap");
-    if (mprotect(program, kVideoWindowSize, PROT_NONE) != 0) noVideoWindow("mprotect");
-    return Window{static_cast<std::uint8_t*>(program), static_cast<std::uint8_t*>(adapter)};
+    const DoubleMapping views = mapTwice(kVideoWindowSize);
+    if (!views.first) noVideoWindow(views.failure);
+    if (mprotect(views.second, kVideoWindowSize, PROT_NONE) != 0) {
+        noVideoWindow(std::string("mprotect: ") + std::strerror(errno));
+    }
+    return Window{views.second, views.first};
 }
 
 Window& window() {

@@ -23,9 +23,11 @@ EM_ASYNC_JS(void, jsWaitForInput, (), { await page.nextInput(); });
 EM_JS(void, jsClearConsole, (), { page.console.clear(); });
 EM_JS(void, jsMuteConsole, (int muted), { page.console.muted = muted !== 0; });
 EM_JS(void, jsEndConsoleLine, (), { page.console.endLine(); });
-EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)) ? 1 : 0; });
-EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(location.hash, out, size); });
+EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)); });
+EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(page.takeStillFrame(), out, size); });
 EM_JS(void, jsSetState, (const char* state), { document.body.dataset.state = UTF8ToString(state); });
+
+bool (*textureTest)(std::FILE*) = nullptr;
 
 }  // namespace
 
@@ -41,7 +43,15 @@ void clearPageConsole() { jsClearConsole(); }
 void mutePageConsole(bool muted) { jsMuteConsole(muted ? 1 : 0); }
 void endPageConsoleLine() { jsEndConsoleLine(); }
 
-bool placeDroppedTexture(const char* fileName) { return jsPlaceTexture(fileName) != 0; }
+DroppedTexture placeDroppedTexture(const char* fileName) {
+    switch (jsPlaceTexture(fileName)) {
+    case 1: return DroppedTexture::placed;
+    case 2: return DroppedTexture::refused;
+    default: return DroppedTexture::none;
+    }
+}
+
+void setTextureTest(bool (*takes)(std::FILE*)) { textureTest = takes; }
 
 void showNextRefresh() {
     const std::int64_t next = refreshNumber(displayNanoseconds()) + 1;
@@ -64,3 +74,10 @@ std::optional<std::int64_t> stillFrameTicks() {
 void setPageState(const char* state) { jsSetState(state); }
 
 }  // namespace pc
+
+// page.js calls this while the demo runs or waits, with the dropped file's
+// bytes in memory it allocated.
+extern "C" EMSCRIPTEN_KEEPALIVE int pageTextureTakenAsItIs(const std::uint8_t* bytes, std::size_t size) {
+    if (pc::textureTest == nullptr || size == 0) return 0;
+    return pc::textureTest(fmemopen(const_cast<std::uint8_t*>(bytes), size, "rb")) ? 1 : 0;
+}

@@ -2,7 +2,9 @@
 // The web page around the demo (web/page.js): its canvas, its console text,
 // and what a person does to it: keys, clicks and taps, a dropped or picked
 // texture, and a still frame asked for in the address (#t=TICKS).
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace pc {
@@ -26,15 +28,23 @@ void mutePageConsole(bool muted);
 // Starts the console text on a line of its own, as a refusal needs.
 void endPageConsoleLine();
 
-// Writes the texture dropped or picked since the last call to `fileName`;
-// false when none came.
-bool placeDroppedTexture(const char* fileName);
+// What came since the last call: a texture, now written to `fileName`; a
+// file that could be no texture, of which the page has said why in a line
+// of its own (the default texture then runs); or nothing.
+enum class DroppedTexture { none, placed, refused };
+DroppedTexture placeDroppedTexture(const char* fileName);
+
+// How the page asks whether the demo's loader takes a dropped file as it is
+// (it then becomes texture.png unchanged; any other picture goes to the
+// texture maker): `takes` loads the stream it is given, in silence.
+void setTextureTest(bool (*takes)(std::FILE* stream));
 
 // Waits until the next refresh of the virtual VGA has begun and gone to the
 // canvas: from then on the canvas shows video memory as it stands now.
 void showNextRefresh();
 
-// The elapsed time asked for by #t=TICKS, if any.
+// The elapsed time asked for by a #t=TICKS not asked for before: the one the
+// page opened with, then each one typed into its address.
 std::optional<std::int64_t> stillFrameTicks();
 // Tells the page (and its tests) what it shows: "running", "report", "still".
 void setPageState(const char* state);

@@ -6,6 +6,12 @@
 // Watched, that call returns instead, and every later call fails at once; the
 // window presenter ends the run as when the window is closed and never talks
 // to the display again.
+//
+// While the window opens, the display cannot be watched that way yet (SDL's
+// connection is not known until the window exists), and a server that goes
+// then also faults Mesa's GLX, which reads the replies a broken connection
+// never gave. So the opening itself is guarded: where the display goes away
+// during it, the opening is abandoned where it stood and reported as such.
 #include <SDL.h>
 #include <signal.h>
 
@@ -14,6 +20,11 @@ namespace pc {
 // Watches the display of `window`, where it is an X11 one.
 void watchDisplay(SDL_Window* window);
 bool displayLost();
+
+// Runs open(data). True when it ran to its end; false when the display went
+// away on the way: whatever it had made is then left as it stood, never to be
+// touched again (destroying it would talk to the dead server).
+bool openUnlessDisplayLost(void (*open)(void* data), void* data);
 
 // Writing to the connection of a server that has gone raises SIGPIPE, which
 // would end the process before Xlib sees the error: ignored while this lives.

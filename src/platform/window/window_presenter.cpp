@@ -1,8 +1,9 @@
 // The picture in a desktop window (SDL2). The frame loop's own retrace
 // emulation sets the pace, so nothing here waits for the display: vsync is
 // off, an unchanged picture is neither converted nor presented again, and a
-// key, once seen, stays waiting. A display that goes away ends the run as
-// closing the window does (display_watch.h).
+// key, once seen, stays waiting. A click counts as a key and a double-click
+// toggles full screen (window_clicks.h). A display that goes away, also while
+// the window opens, ends the run as closing the window does (display_watch.h).
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,12 +14,14 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/presenter.h"
-#include "platform/window/changed_columns.h"
+#include "platform/window/changed_bands.h"
 #include "platform/window/display_watch.h"
 #include "platform/window/window_canvas.h"
+#include "platform/window/window_clicks.h"
 #include "platform/window/window_keys.h"
 
 namespace pc {
@@ -36,6 +39,13 @@ bool showsNothing(std::string_view driver) {
 }
 
 void discardLog(void*, int, SDL_LogPriority, const char*) {}
+
+// The time SDL counts a double-click in (its hint may set another).
+std::uint32_t doubleClickTime() {
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    if (!hint || !*hint) return kDoubleClickMilliseconds;
+    return static_cast<std::uint32_t>(std::max(0, std::atoi(hint)));
+}
 
 // Opening a window asks libraries that talk to standard error on their own
 // (libwayland when there is no Wayland, Mesa when a GPU driver is missing);
@@ -61,8 +71,9 @@ private:
 
 class WindowPresenter final : public Presenter {
 public:
-    WindowPresenter(SDL_Window* window, std::unique_ptr<WindowCanvas> canvas)
-        : window_(window), canvas_(std::move(canvas)) {
+    WindowPresenter(std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored, SDL_Window* window,
+                    std::unique_ptr<WindowCanvas> canvas)
+        : brokenPipeIgnored_(std::move(brokenPipeIgnored)), window_(window), canvas_(std::move(canvas)) {
         std::fill(std::begin(xrgb_), std::end(xrgb_), 0xFF000000u);  // black until the first picture
         canvas_->present(xrgb_, PictureChange::all(), true);
     }
@@ -120,6 +131,11 @@ private:
                 case SDL_KEYDOWN:
                     if (!isModifierKey(event.key.keysym.sym)) keySeen_ = true;
                     break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.button == SDL_BUTTON_LEFT &&
+                        doubleClicked(clicks_, event.button.clicks, event.button.timestamp))
+                        toggleFullScreen();
+                    break;
                 case SDL_WINDOWEVENT:
                     windowEvent(event.window.event);
                     break;
@@ -131,10 +147,21 @@ private:
                     break;
             }
         }
+        if (singleClickDue(clicks_, SDL_GetTicks(), doubleClickTime_)) keySeen_ = true;
         if (refit_) {
             refit_ = false;
             canvas_->refit();
         }
+    }
+
+    // Desktop full screen: the screen's own mode, the picture 4:3 in it
+    // between black bars as in a window (the new size refits it), and no
+    // pointer over it. Leaving gives the window back its size and place.
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+        refit_ = stale_ = true;
     }
 
     // Once the display is gone a key is waiting, and it stays gone.
@@ -167,17 +194,7 @@ private:
     // colours changed.
     PictureChange changeFrom(const Picture& picture) const {
         if (!shown_ || std::memcmp(picture.colours, colours_, kColourBytes) != 0) return PictureChange::all();
-        PictureChange change;
-        for (int b = 0; b < kChangeBands; ++b) {
-            ScaleRect& part = change.bands[b];
-            part = {};
-            for (int y = b * kChangeBandRows; y < (b + 1) * kChangeBandRows; ++y) {
-                const ChangedColumns row =
-                    changedColumns(pixels_ + y * kPictureWidth, picture.pixels + y * kPictureWidth, kPictureWidth);
-                part = part.around({row.left, y, row.right, y + 1});
-            }
-        }
-        return change;
+        return changedBands(pixels_, picture.pixels);
     }
 
     void convert(const Picture& picture, const PictureChange& change) {
@@ -194,7 +211,7 @@ private:
                 for (int x = part.left; x < part.right; ++x) xrgb_[y * kPictureWidth + x] = xrgb[pixels_[y * kPictureWidth + x]];
     }
 
-    BrokenPipeIgnored brokenPipeIgnored_;  // first: the last to go
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored_;  // first: the last to go
     SDL_Window* window_;
     std::unique_ptr<WindowCanvas> canvas_;
     bool keySeen_ = false;
@@ -204,9 +221,25 @@ private:
     std::chrono::steady_clock::time_point lastPump_{};
     bool refit_ = false;
     bool shown_ = false;
+    Clicks clicks_;
+    const std::uint32_t doubleClickTime_ = doubleClickTime();
     std::uint8_t pixels_[kPictureBytes];  // what is on show, to skip unchanged refreshes
     std::uint8_t colours_[kColourBytes];
     std::uint32_t xrgb_[kPictureBytes];
+};
+
+// The display went away while the window opened: the run ends at once, as
+// after a later loss, and nothing talks to the display again.
+class NoWindow final : public Presenter {
+public:
+    explicit NoWindow(std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored)
+        : brokenPipeIgnored_(std::move(brokenPipeIgnored)) {}
+    void show(const Picture&) override {}
+    bool keyWaiting() override { return true; }
+    bool showsPictures() const override { return false; }
+
+private:
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored_;
 };
 
 // Made for GL from the start, so that trying the GPU does not make SDL
@@ -226,6 +259,56 @@ SDL_Window* openWindow() {
     return window;
 }
 
+// What the guarded opening leaves: the presenter, or why there is none.
+struct Opening {
+    std::unique_ptr<BrokenPipeIgnored> brokenPipeIgnored;
+    std::unique_ptr<Presenter> presenter;
+    bool started = false;         // SDL's video is up: SDL_Quit is owed
+    SDL_Window* window = nullptr;  // made, but no presenter took it
+    std::string noWindow;          // why not, in a few words
+};
+
+void open(void* data) {
+    Opening& opening = *static_cast<Opening*>(data);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    opening.started = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || showsNothing(driver)) {
+        opening.noWindow = "it cannot be reached";
+        return;
+    }
+    opening.window = openWindow();
+    if (!opening.window) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    std::unique_ptr<WindowCanvas> canvas = openGpuCanvas(opening.window);
+    if (!canvas) canvas = openCpuCanvas(opening.window);
+    if (!canvas) {
+        opening.noWindow = SDL_GetError();
+        return;
+    }
+    // Showing waits for the server to map the window: not on a lost one (the
+    // presenter then ends the run at its first look).
+    if (!displayLost()) SDL_ShowWindow(opening.window);
+    opening.presenter = std::make_unique<WindowPresenter>(std::move(opening.brokenPipeIgnored), opening.window,
+                                                          std::move(canvas));
+    opening.window = nullptr;
+}
+
+// Only where a display was named: without one, the terminal is the place
+// meant, and nothing needs saying.
+void sayWhyNoWindow(const std::string& why) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) return;
+    std::fprintf(stderr, "vormistale: no window on the display \"%s\": %s\n", x && *x ? x : wayland,
+                 why.empty() ? "the reason is unknown" : why.c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<Presenter> openWindowPresenter() {
@@ -238,23 +321,24 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     // Finding out whether GL is llvmpipe takes GL contexts; this spares them
     // the thread pool llvmpipe would otherwise start, and keep, for nothing.
     setenv("LP_NUM_THREADS", "0", 0);
-    QuietStandardError quiet;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_Window* window = driver && !showsNothing(driver) ? openWindow() : nullptr;
-    std::unique_ptr<WindowCanvas> canvas;
-    if (window) canvas = openGpuCanvas(window);
-    if (window && !canvas) canvas = openCpuCanvas(window);
-    if (!canvas) {
-        if (displayLost()) return nullptr;  // left alone, as below
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return nullptr;
+    Opening opening;
+    opening.brokenPipeIgnored = std::make_unique<BrokenPipeIgnored>();
+    bool survived;
+    {
+        QuietStandardError quiet;
+        survived = openUnlessDisplayLost(open, &opening);
     }
-    // Showing waits for the server to map the window: not on a lost one (the
-    // presenter then ends the run at its first look).
-    if (!displayLost()) SDL_ShowWindow(window);
-    return std::make_unique<WindowPresenter>(window, std::move(canvas));
+    if (!survived || (!opening.presenter && displayLost())) {
+        // Everything made is left alone, as a presenter on a lost display leaves it.
+        static_cast<void>(opening.presenter.release());
+        std::fputs("vormistale: the display went away while the window opened\n", stderr);
+        return std::make_unique<NoWindow>(std::move(opening.brokenPipeIgnored));
+    }
+    if (opening.presenter) return std::move(opening.presenter);
+    if (opening.window) SDL_DestroyWindow(opening.window);
+    if (opening.started) SDL_Quit();
+    sayWhyNoWindow(opening.noWindow);
+    return nullptr;
 }
 
 }  // namespace pc

@@ -1,0 +1,66 @@
+// The texture maker's worker (the C++ side is page_texture_maker.cpp). It
+// takes one message, { file, stretch, tile }, and answers with progress
+// messages, then one of:
+//   { made: { png, shadeError, colours, width, height } }, and after it
+//       { plainShadeError }, the figure of the plain way to compare with
+//   { refused: 'not a picture' }      the browser cannot decode the file
+//   { refused: 'too big', width, height, most }
+//   { failed: why }                   the maker itself failed
+// The texture goes out before the plain way's figure is worked out, so
+// that the column shows it the sooner.
+// The browser decodes the file here, off the page's thread, with the
+// picture's EXIF orientation applied as the browser shows it.
+var makerReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
+
+// The most pixels the native maker takes (picture_file.cpp), and what fits
+// in this worker's memory.
+var kMostPixels = 64 * 1024 * 1024;
+
+async function decodedPixels(file) {
+  var bitmap = await createImageBitmap(file, { imageOrientation: 'from-image', premultiplyAlpha: 'none',
+                                              colorSpaceConversion: 'default' });
+  var width = bitmap.width, height = bitmap.height;
+  if (width * height > kMostPixels) return { width: width, height: height, tooBig: true };
+  var context = new OffscreenCanvas(width, height).getContext('2d', { willReadFrequently: true });
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return { width: width, height: height, rgba: context.getImageData(0, 0, width, height).data };
+}
+
+self.onmessage = function (event) {
+  take(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
+};
+
+async function take(job) {
+  postMessage({ progress: 'decoding' });
+  var picture;
+  try {
+    picture = await decodedPixels(job.file);
+  } catch (error) {
+    postMessage({ refused: 'not a picture' });
+    return;
+  }
+  if (picture.tooBig) {
+    postMessage({ refused: 'too big', width: picture.width, height: picture.height, most: kMostPixels });
+    return;
+  }
+  postMessage({ progress: 'making', width: picture.width, height: picture.height });
+  await makerReady;
+  var bytes = picture.rgba.length;
+  var rgba = _malloc(bytes);
+  if (!rgba) {
+    postMessage({ refused: 'too big', width: picture.width, height: picture.height, most: kMostPixels });
+    return;
+  }
+  HEAPU8.set(picture.rgba, rgba);
+  picture.rgba = null;
+  var why = _makePageTexture(rgba, picture.width, picture.height, job.stretch ? 1 : 0, job.tile ? 1 : 0);
+  if (why) {
+    postMessage({ failed: UTF8ToString(why) });
+    return;
+  }
+  var made = { png: FS.readFile('/texture.png'), shadeError: _madeShadeError(), colours: _madeColours(),
+               width: picture.width, height: picture.height };
+  postMessage({ made: made }, [made.png.buffer]);
+  postMessage({ plainShadeError: _plainShadeError() });
+}

@@ -1,0 +1,119 @@
+// Pictures the demo's loader does not take as they are (a photo, a PNG of
+// another kind, a GIF, BMP, WebP, AVIF: whatever the browser decodes) are
+// made into textures by the texture maker (web/maker/), in a worker started
+// for each picture from the copy inside this page. The column runs on
+// meanwhile, and a line under the controls shows how far the work has got.
+var photo = (function () {
+  var status = document.getElementById('status');
+  var download = document.getElementById('download');
+  var fit = document.getElementById('fit');
+  var tile = document.getElementById('tile');
+  var makerUrl = null;
+  var worker = null;
+  var current = null;   // the picture the texture came from, made again when a choice changes
+  var ticker = null;
+
+  function makerScript() {
+    if (!makerUrl) {
+      var text = atob(document.getElementById('texture-maker').textContent.trim());
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      makerUrl = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+    }
+    return makerUrl;
+  }
+
+  function stop() {
+    if (worker) worker.terminate();
+    worker = null;
+    clearInterval(ticker);
+    status.hidden = true;
+    document.body.classList.remove('making');
+  }
+
+  var stages = {
+    decoding: function () { return 'reading the picture'; },
+    making: function (m) { return 'making a texture of ' + m.width + ' x ' + m.height + ' pixels'; },
+  };
+
+  // Work that is over within 0.3 s shows nothing; longer work shows its
+  // stage and the time so far, a tenth of a second at a time.
+  function showProgress(name, started, stage) {
+    var seconds = (performance.now() - started) / 1000;
+    if (seconds < 0.3) return;
+    status.textContent = name + ': ' + stage() + '\u2026 ' + seconds.toFixed(1) + ' s';
+    status.hidden = false;
+  }
+
+  function said(name, answer) {
+    if (answer.made) {
+      var m = answer.made;
+      return name + ': made a ' + m.colours + '-colour texture (shade error ' + m.shadeError.toFixed(1) +
+             ', plain ' + answer.plainShadeError.toFixed(1) + ')';
+    }
+    if (answer.refused === 'too big') {
+      return name + ': ' + answer.width + ' x ' + answer.height + ' pixels is more than the page takes (' +
+             answer.most + '); the default texture runs';
+    }
+    if (answer.refused) return name + ' is not a picture this browser can open; the default texture runs';
+    return name + ': the texture maker failed (' + answer.failed + '); the default texture runs';
+  }
+
+  function make(file) {
+    stop();
+    current = file;
+    download.hidden = true;
+    var job = worker = new Worker(makerScript());
+    var started = performance.now();
+    var stage = stages.decoding;
+    document.body.classList.add('making');
+    ticker = setInterval(function () { showProgress(file.name, started, stage); }, 100);
+    var made = null;
+    job.onmessage = function (event) {
+      var answer = event.data;
+      if (answer.progress) {
+        var at = answer;
+        stage = function () { return stages[at.progress](at); };
+        showProgress(file.name, started, stage);
+      } else if (answer.made) {
+        // On the column at once; what was made is said when the figure to compare with comes.
+        made = answer.made;
+        clearInterval(ticker);
+        status.hidden = true;
+        if (download.href) URL.revokeObjectURL(download.href);
+        download.href = URL.createObjectURL(new Blob([made.png], { type: 'image/png' }));
+        download.hidden = false;
+        page.offerTexture(made.png, null);
+      } else if (made) {
+        stop();
+        page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
+      } else {
+        stop();
+        current = null;
+        page.refuseTexture(said(file.name, answer));
+      }
+    };
+    // The maker ran out of memory, or the worker could not start at all.
+    job.onerror = function (event) {
+      event.preventDefault();
+      stop();
+      current = null;
+      page.refuseTexture(said(file.name, { failed: event.message || 'it stopped' }));
+    };
+    job.postMessage({ file: file, stretch: fit.value === 'stretch', tile: tile.checked });
+  }
+
+  function remake() { if (current) make(current); }
+  fit.addEventListener('change', remake);
+  tile.addEventListener('change', remake);
+
+  return {
+    make: make,
+    // A texture the loader takes as it is came instead.
+    forget: function () {
+      stop();
+      current = null;
+      download.hidden = true;
+    },
+  };
+})();
