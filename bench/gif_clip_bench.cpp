@@ -32,7 +32,7 @@ const DrawnClip& fiveSeconds() {
         screen = new Screen();
         uploadPalette();
         pc::displayedColours(drawn.palette);
-        const GifClip timing{0, 500, 2, ""};
+        const GifClip timing{0, 500, 2};
         for (std::int64_t k = 0; k < clipFrameCount(timing); ++k) {
             const std::int64_t t = clipFrameTicks(timing, k);
             prepareFrame(t);

@@ -2,6 +2,7 @@
 // every sequence, however it changes, composites back to the pictures given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,10 +117,12 @@ TEST_F(GifWriter, EverySequenceCompositesBackToItsPictures) {
         {"the changes take all 256 indices: no index is free", {filled(2), everyIndex, filled(2)}},
         {"a few pixels in a wide unchanged area", {noise[0], withPixel(withPixel(noise[0], 1, 1, 0), 30, 14, 0)}},
     };
-    for (const bool transparency : {true, false}) {
-        for (const Case& c : cases) {
+    for (const Case& c : cases) {
+        std::uintmax_t size[2] = {};  // without, with the transparent index
+        for (const bool transparency : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.what << (transparency ? "" : ", no transparent index"));
             const gif_decoding::Clip clip = roundTrip(c.pictures, {transparency});
+            size[transparency] = std::filesystem::file_size("clip.gif");
             ASSERT_EQ(clip.frames.size(), c.pictures.size());
             for (std::size_t k = 0; k < c.pictures.size(); ++k) {
                 EXPECT_EQ(clip.frames[k].picture, c.pictures[k]) << "frame " << k;
@@ -130,6 +133,8 @@ TEST_F(GifWriter, EverySequenceCompositesBackToItsPictures) {
                 }
             }
         }
+        // The index is taken frame by frame only where it codes smaller.
+        EXPECT_LE(size[true], size[false]) << c.what;
     }
 }
 
@@ -147,8 +152,13 @@ TEST_F(GifWriter, MarksUnchangedPixelsTransparentOnlyWhereThatCodesSmaller) {
     EXPECT_LT(holedSize + 500, std::filesystem::file_size("clip.gif"));
     // A picture of one index over the noise: the few noise pixels that already
     // held it break the run less as themselves than as a transparent index.
-    const gif_decoding::Clip solid = roundTrip({first, filled(17)}, {true});
+    // The index is one the noise holds, or every pixel would change and the
+    // transparent coding would not even be tried.
+    const std::uint8_t held = first[0];
+    ASSERT_GE(std::count(first.begin(), first.end(), held), 2);
+    const gif_decoding::Clip solid = roundTrip({first, filled(held)}, {true});
     EXPECT_EQ(solid.frames[1].control.TransparentColor, NO_TRANSPARENT_COLOR);
+    EXPECT_EQ(solid.frames[1].picture, filled(held));
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Starts the program headless: no display, input an open pipe (no key), output to a file.
-pid_t startHeadless(const std::string& outputPath, int& inputWriteEnd) {
+// Starts the program headless: no display, input an open pipe (no key), output
+// to a file; `ignored` (if not 0) ignored from the start, as nohup does.
+pid_t startHeadless(const std::string& outputPath, int& inputWriteEnd, int ignored = 0) {
     int input[2];
     if (pipe(input) != 0) return -1;
     const pid_t child = fork();
@@ -33,6 +34,7 @@ pid_t startHeadless(const std::string& outputPath, int& inputWriteEnd) {
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         close(out);
+        if (ignored) signal(ignored, SIG_IGN);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         if (chdir(VORMISTALE_SOURCE_DIR "/assets") != 0) _exit(126);
@@ -99,5 +101,33 @@ TEST_P(StopSignal, EndsTheRunWithTheReportAndStatus0) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT));
+
+// Whether the process ignores `signal` (the SigIgn mask of /proc/PID/status).
+bool ignores(pid_t process, int signal) {
+    const std::string status = readFile("/proc/" + std::to_string(process) + "/status");
+    const std::size_t at = status.find("SigIgn:");
+    return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (signal - 1)) & 1u;
+}
+
+// Under nohup: a hangup neither ends the run nor counts as a key; SIGTERM still does.
+TEST(StopSignal, OneIgnoredFromTheStartStaysIgnored) {
+    const std::string outputPath = testing::TempDir() + "vormistale_stop_nohup.txt";
+    int inputWriteEnd = -1;
+    const pid_t child = startHeadless(outputPath, inputWriteEnd, SIGHUP);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntilCatching(child, SIGTERM));
+    EXPECT_TRUE(ignores(child, SIGHUP));
+    EXPECT_FALSE(catches(child, SIGHUP));
+    kill(child, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended on a hangup it was told to ignore";
+    kill(child, SIGTERM);
+    status = waitAtMost(child, 10);
+    close(inputWriteEnd);
+    ASSERT_NE(status, -1) << "still running 10 s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::remove(outputPath.c_str());
+}
 
 }  // namespace

@@ -2,21 +2,23 @@
 //
 //   vormistale-texture [OPTIONS] IN OUT.png
 //
-// IN is a PNG, JPEG, GIF, BMP or TGA picture; OUT.png becomes a 256 x 256
-// 8-bit palette PNG of 256 colours, chosen for the lit column: the renderer
-// darkens and lightens every texel by nearest-colour search in this same
-// palette, so the palette holds the shades the column shows as well as the
-// picture's own colours.
+// IN is a PNG, JPEG, GIF, BMP or TGA picture; OUT.png (or "-", the standard
+// output; never IN itself) becomes a 256 x 256 8-bit palette PNG of 256
+// colours, chosen for the lit column: the renderer darkens and lightens every
+// texel by nearest-colour search in this same palette, so the palette holds
+// the shades the column shows as well as the picture's own colours.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/palette_png.h"
 #include "texture_maker/make_texture_from.h"
+#include "output/ending_signals.h"
+#include "output/output_file.h"
 #include "texture_maker/picture_file.h"
-#include "texture_maker/replace_file.h"
 #include "texture_maker/texture_preview.h"
 #include "texture_maker/quality_report.h"
 
@@ -42,11 +44,23 @@ constexpr const char* kHelp =
     "                  (for comparison; the column's shades then suffer)\n"
     "  --help          show this and exit\n"
     "\n"
+    "OUT or FILE - writes to standard output. An existing file is replaced only\n"
+    "once the new one is whole; a link is followed and the file it points to is\n"
+    "replaced. A terminal, pipe or device is written to as it is, never replaced.\n"
+    "OUT may not be IN itself.\n"
+    "\n"
+    "Bad arguments, a picture that cannot be read or a place that cannot be\n"
+    "written: one line on the error output, status 2. A write that fails on the\n"
+    "way (a full disk): one line, status 1. Either way, and on Ctrl-C, no\n"
+    "unfinished file is left behind.\n"
+    "\n"
     "To use the texture, put it as texture.png in the folder the demo runs in.\n";
 
-[[noreturn]] void fail(const std::string& why) {
+constexpr int kBadUse = 2, kWriteFailed = 1;
+
+[[noreturn]] void fail(const std::string& why, int status = kBadUse) {
     std::fprintf(stderr, "vormistale-texture: %s\n", why.c_str());
-    std::exit(2);
+    std::exit(status);
 }
 
 struct Options {
@@ -109,27 +123,75 @@ Options parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The preview is drawn from the finished texture file before that file takes
-// its place: it shows exactly what was written, and when it cannot be made,
-// the texture's place stays as it was.
+// Neither output may take the place of the picture, nor of each other, nor of
+// anything that is not a file; each is refused before any work is done.
+void refuseHarmfulOutputs(const Options& options) {
+    if (sameFile(options.out, options.in)) fail(options.out + " is the picture itself (IN): give OUT another name");
+    if (options.preview.empty()) return;
+    if (sameFile(options.preview, options.in)) fail(options.preview + " is the picture itself (IN): give the preview another name");
+    if (sameFile(options.preview, options.out)) fail("the preview and the texture cannot be the same file");
+    for (const std::string* name : {&options.out, &options.preview}) {
+        OutputPlace place;
+        if (const std::string why = findOutputPlace(*name, place); !why.empty()) fail("cannot write " + *name + ": " + why);
+    }
+}
+
+// What `encode` writes, as bytes in memory.
+std::string encoded(const std::function<std::string(std::FILE*)>& encode, std::string& bytes) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) return std::strerror(errno);
+    std::string why = encode(memory);
+    if (std::fclose(memory) != 0 && why.empty()) why = std::strerror(errno);
+    if (buffer) bytes.assign(buffer, size);
+    std::free(buffer);
+    return why;
+}
+
+void writeBytes(OutputFile& output, const std::string& name, const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), output.stream) == bytes.size()) return;
+    const std::string why = std::strerror(errno);
+    fail("cannot write " + name + ": " + why, kWriteFailed);  // exit removes the unfinished files
+}
+
+void openOrFail(const std::string& name, OutputFile& output) {
+    if (const std::string why = openOutput(name, output); !why.empty()) fail("cannot write " + name + ": " + why);
+}
+
+void finishOrFail(const std::string& name, OutputFile& output) {
+    if (const std::string why = finishOutput(output); !why.empty()) fail("cannot write " + name + ": " + why, kWriteFailed);
+}
+
+// The preview is drawn from the texture file's own bytes before either file is
+// opened: it shows exactly what is written, and when it cannot be made, the
+// texture's place stays as it was. The texture takes its place last.
 void writeOutputs(const Options& options, const IndexedTexture& texture) {
-    std::string failedPath = options.out;
-    const std::string why = replaceFile(options.out, [&](const char* temp) {
-        std::string error = writePalettePng(temp, texture.indices.data(), kTextureSide, kTextureSide, texture.palette);
-        if (!error.empty() || options.preview.empty()) return error;
-        error = replaceFile(options.preview, [&](const char* previewTemp) {
-            return writePreview(temp, kPreviewTicks, previewTemp);
-        });
-        if (!error.empty()) failedPath = options.preview;
-        return error;
-    });
-    if (!why.empty()) fail("cannot write " + failedPath + ": " + why);
+    std::string texturePng, previewPng;
+    std::string why = encoded([&](std::FILE* file) {
+        return encodePalettePng(file, texture.indices.data(), kTextureSide, kTextureSide, texture.palette);
+    }, texturePng);
+    if (why.empty() && !options.preview.empty()) {
+        why = encoded([&](std::FILE* file) { return writePreview(texturePng, kPreviewTicks, file); }, previewPng);
+    }
+    if (!why.empty()) fail(why, kWriteFailed);
+    OutputFile out, preview;
+    openOrFail(options.out, out);
+    writeBytes(out, options.out, texturePng);
+    if (!options.preview.empty()) {
+        openOrFail(options.preview, preview);
+        writeBytes(preview, options.preview, previewPng);
+        finishOrFail(options.preview, preview);
+    }
+    finishOrFail(options.out, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    catchEndingSignals();
     const Options options = parseArguments(argc, argv);
+    refuseHarmfulOutputs(options);
     LinearPicture picture;
     if (const std::string why = loadPicture(options.in.c_str(), picture); !why.empty()) {
         fail("cannot read " + options.in + ": " + why);

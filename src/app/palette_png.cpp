@@ -12,11 +12,13 @@ namespace {
 struct WriteErrors {
     std::jmp_buf recovery;
     std::string message;
+    int writeErrno = 0;  // what the failed write said, as libpng's own message does not
 };
 
 void onError(png_structp png, png_const_charp message) {
     auto* errors = static_cast<WriteErrors*>(png_get_error_ptr(png));
     errors->message = message;
+    errors->writeErrno = errno;
     std::longjmp(errors->recovery, 1);
 }
 
@@ -64,7 +66,10 @@ bool encode(std::FILE* file, const std::uint8_t* indices, int width, int height,
 std::string encodePalettePng(std::FILE* file, const std::uint8_t* indices, int width, int height,
                              const std::uint8_t* palette) {
     WriteErrors errors;
-    return encode(file, indices, width, height, palette, errors) ? std::string() : errors.message;
+    if (encode(file, indices, width, height, palette, errors)) return {};
+    // A full disk or a file-size limit: the file's own reason, not libpng's "Write Error".
+    if (std::ferror(file) && errors.writeErrno != 0) return std::strerror(errors.writeErrno);
+    return errors.message;
 }
 
 std::string writePalettePng(const char* path, const std::uint8_t* indices, int width, int height,

@@ -32,23 +32,23 @@ void endLoaderLine(bool stdoutUsedBefore) {
 // Everything after the load reads all 65536 texels and all 768 palette bytes,
 // so a texture that lacks either ends the run before any table is built and
 // before the display changes.
-[[noreturn]] void refuseTexture(const char* fileName, bool stdoutUsedBefore) {
+[[noreturn]] void refuseTexture(const char* programName, const char* fileName, bool stdoutUsedBefore) {
     const char* why = texture->pixels ? "no palette was loaded from it" : "no image was loaded from it";
     delete texture;
     texture = nullptr;
     endLoaderLine(stdoutUsedBefore);
     std::fprintf(stderr,
-                 "vormistale: %s cannot be used: %s (it must be a complete 8-bit palette PNG, 256 pixels wide)\n",
-                 fileName, why);
+                 "%s: %s cannot be used: %s (it must be a complete 8-bit palette PNG, 256 pixels wide)\n",
+                 programName, fileName, why);
     std::exit(1);
 }
 
 }  // namespace
 
-void createScene() {
+void createScene(const char* programName) {
     const bool stdoutUsedBefore = stdoutInUse();
     texture = openTexture("texture.png");
-    if (!textureUsable(*texture)) refuseTexture("texture.png", stdoutUsedBefore);
+    if (!textureUsable(*texture)) refuseTexture(programName, "texture.png", stdoutUsedBefore);
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
     shadeTable = new std::uint8_t[65536];

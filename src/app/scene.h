@@ -3,7 +3,8 @@
 // reached by the frame loop at five fixed points.
 #include <cstdint>
 
-void createScene();
+// A texture.png that cannot be used ends the run, the message beginning with programName.
+void createScene(const char* programName = "vormistale");
 void uploadPalette();
 void prepareFrame(std::int64_t t);
 void drawScene(std::int64_t t);

@@ -24,7 +24,6 @@
 #include "texture_maker/make_texture_from.h"
 #include "texture_maker/picture_file.h"
 #include "texture_maker/quality_report.h"
-#include "texture_maker/replace_file.h"
 #include "texture_maker/texture_quality.h"
 
 namespace fs = std::filesystem;
@@ -346,56 +345,6 @@ TEST_F(PictureFile, RefusesWhatGivesNoPicture) {
     for (const Case& c : cases) {
         LinearPicture picture;
         EXPECT_NE(loadPicture(path(c.name).c_str(), picture).find(c.why), std::string::npos) << c.name;
-    }
-}
-
-using ReplaceFile = ScratchFolder;
-
-TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
-    writeBytes("out.png", "old");
-    EXPECT_EQ(replaceFile(path("out.png"), [](const char* temp) {
-                  std::ofstream(temp) << "half";
-                  return std::string("disk full");
-              }),
-              "disk full");
-    EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
-    std::ifstream in(path("out.png"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
-
-    EXPECT_NE(replaceFile(path("no-such-folder/out.png"), [](const char*) { return std::string(); }), "");
-    EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
-}
-
-TEST_F(ReplaceFile, TheFinishedFileIsPermittedAsANewFileWouldBe) {
-    const mode_t mask = umask(022);
-    EXPECT_EQ(replaceFile(path("out.png"), [](const char* temp) {
-                  std::ofstream(temp) << "whole";
-                  return std::string();
-              }),
-              "");
-    umask(mask);
-    struct stat status {};
-    ASSERT_EQ(stat(path("out.png").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
-    EXPECT_EQ(names(), std::vector<std::string>{"out.png"});
-}
-
-TEST_F(ReplaceFile, ASignalThatEndsTheRunRemovesTheTemporary) {
-    for (int signal : {SIGINT, SIGTERM}) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            replaceFile(path("out.png"), [signal](const char* temp) {
-                std::ofstream(temp) << "half";
-                raise(signal);
-                return std::string();
-            });
-            _exit(0);  // not reached: the signal ends the child
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal;
-        EXPECT_TRUE(names().empty()) << "signal " << signal;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "capture/animated_gif.h"
-#include "capture/pending_file.h"
 #include "capture/progress_bar.h"
 
 namespace {
@@ -13,7 +12,9 @@ constexpr std::int64_t kTicksPerSecond = 1193180;
 // Centiseconds the frames before `frame` are shown for.
 std::int64_t shownBefore(const GifClip& clip, std::int64_t frame) { return frame * clip.delay; }
 
-std::string writeFrames(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file) {
+}  // namespace
+
+std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file) {
     AnimatedGif gif(file, kClipWidth, kClipHeight, palette);
     std::string error = gif.start();
     const std::int64_t frames = clipFrameCount(clip);
@@ -26,8 +27,6 @@ std::string writeFrames(const GifClip& clip, const std::uint8_t* palette, const 
     return error;
 }
 
-}  // namespace
-
 std::int64_t clipFrameCount(const GifClip& clip) { return (clip.centiseconds + clip.delay - 1) / clip.delay; }
 
 std::int64_t clipFrameTicks(const GifClip& clip, std::int64_t frame) {
@@ -37,8 +36,4 @@ std::int64_t clipFrameTicks(const GifClip& clip, std::int64_t frame) {
 bool clipFitsClock(const GifClip& clip) {
     const std::int64_t last = shownBefore(clip, clipFrameCount(clip) - 1) * kTicksPerSecond / 100;
     return clip.from <= std::numeric_limits<std::int64_t>::max() - last;
-}
-
-std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt) {
-    return writePendingFile(clip.out, [&](std::FILE* file) { return writeFrames(clip, palette, frameAt, file); });
 }

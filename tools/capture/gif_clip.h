@@ -5,6 +5,7 @@
 //   from + floor(c_k x 1193180 / 100) ticks, c_k = k x delay,
 // the centiseconds the frames before it are shown for.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -12,7 +13,6 @@ struct GifClip {
     std::int64_t from = 0;          // ticks of the first frame
     std::int64_t centiseconds = 0;  // how long the clip lasts, at least 1
     int delay = 2;                  // centiseconds a frame, 2 to 65535
-    std::string out;                // the GIF's path
 };
 
 constexpr int kClipWidth = 320, kClipHeight = 200;
@@ -26,7 +26,7 @@ bool clipFitsClock(const GifClip& clip);
 // The picture of palette indices (kClipWidth x kClipHeight) at the given ticks.
 using FrameAt = std::function<const std::uint8_t*(std::int64_t ticks)>;
 
-// Writes the clip in `palette`'s colours (256 x RGB), with progress on a
-// terminal. Returns an empty string on success, otherwise why it could not be
-// written; then no file is left behind.
-std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt);
+// Writes the clip to `file` in `palette`'s colours (256 x RGB), with progress
+// on a terminal. Returns an empty string on success, otherwise why it could
+// not be written.
+std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file);

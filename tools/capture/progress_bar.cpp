@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "output/ending_signals.h"
+
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -55,11 +57,13 @@ void ProgressBar::update(std::int64_t done) {
     std::string text(1, '\r');
     text += progressLine(done, total_, elapsed);
     text += "\033[K";
+    noteErasableLine(true);  // a Ctrl-C from now on erases it too
     writeError(text);
 }
 
 void ProgressBar::erase() {
     if (!shown_) return;
     shown_ = false;
+    noteErasableLine(false);
     writeError("\r\033[K");
 }

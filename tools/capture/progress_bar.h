@@ -1,7 +1,8 @@
 #pragma once
 // A one-line progress bar on the error output for long work, shown only when
 // the error output is a terminal: "[#####.....]  120/500 frames, 8 s left",
-// redrawn at most ten times a second and erased when the work is done.
+// redrawn at most ten times a second and erased when the work is done, or
+// when an ending signal cuts it short (ending_signals.h).
 #include <chrono>
 #include <cstdint>
 #include <string>

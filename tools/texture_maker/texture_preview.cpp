@@ -14,8 +14,10 @@
 namespace {
 
 // The scene's start-up with this texture in place of the current folder's texture.png.
-bool sceneWith(const char* texturePath) {
-    texture = new Texture(texturePath);
+bool sceneWith(const std::string& texturePng) {
+    // The loader only reads; fmemopen wants a buffer it could write.
+    std::FILE* bytes = fmemopen(const_cast<char*>(texturePng.data()), texturePng.size(), "rb");
+    texture = new Texture(bytes, "the texture");
     if (!texture->pixels || !texture->palette) return false;
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
@@ -28,10 +30,10 @@ bool sceneWith(const char* texturePath) {
 
 }  // namespace
 
-std::string writePreview(const char* texturePath, std::int64_t ticks, const char* previewPath) {
-    if (!sceneWith(texturePath)) {
+std::string writePreview(const std::string& texturePng, std::int64_t ticks, std::FILE* preview) {
+    if (!sceneWith(texturePng)) {
         destroyScene();
-        return std::string("the demo cannot load ") + texturePath;
+        return "the demo cannot load the texture";
     }
     pc::usePresenter(pc::openHeadlessPresenter());
     screen = new Screen();
@@ -41,7 +43,7 @@ std::string writePreview(const char* texturePath, std::int64_t ticks, const char
     prepareFrame(ticks);
     screen->clear();
     drawScene(ticks);
-    std::string why = writePalettePng(previewPath, screen->buffer, 320, 200, rgb);
+    std::string why = encodePalettePng(preview, screen->buffer, 320, 200, rgb);
     delete screen;
     screen = nullptr;
     destroyScene();

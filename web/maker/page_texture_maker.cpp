@@ -11,14 +11,12 @@
 #include "app/palette_png.h"
 #include "texture_maker/make_texture_from.h"
 #include "texture_maker/rgba_picture.h"
-#include "texture_maker/texture_quality.h"
 
 namespace {
 
 constexpr const char* kMadeFile = "/texture.png";
 
 MadeTexture made;
-float madeDither = 1.0f;
 std::string failure;
 
 int paletteColours(const IndexedTexture& texture) {
@@ -41,7 +39,6 @@ EMSCRIPTEN_KEEPALIVE const char* makePageTexture(std::uint8_t* rgba, int width, 
     TextureRequest request;
     request.fit = stretch ? Fit::stretch : Fit::cover;
     request.tile = tile != 0;
-    madeDither = request.dither;
     LinearPicture picture = linearFromRgba(rgba, width, height);
     std::free(rgba);
     failure = makeTextureFrom(picture, request, made);
@@ -52,16 +49,10 @@ EMSCRIPTEN_KEEPALIVE const char* makePageTexture(std::uint8_t* rgba, int width, 
     return failure.empty() ? nullptr : failure.c_str();
 }
 
-// Of the texture just made.
-EMSCRIPTEN_KEEPALIVE double madeShadeError() { return shadeError(made.texture); }
+// Of the texture just made, and of the plain way's from the same picture,
+// which the choice of palette has already measured.
+EMSCRIPTEN_KEEPALIVE double madeShadeError() { return made.figures.shadeError; }
 EMSCRIPTEN_KEEPALIVE int madeColours() { return paletteColours(made.texture); }
-
-// The shade error the plain way (vormistale-texture --plain) gives the same
-// scaled picture; a negative number when it could not be made.
-EMSCRIPTEN_KEEPALIVE double plainShadeError() {
-    IndexedTexture plain;
-    if (!quantiseTexture(made.srgb.data(), PaletteFrom::imageAlone, madeDither, plain).empty()) return -1;
-    return shadeError(plain);
-}
+EMSCRIPTEN_KEEPALIVE double plainShadeError() { return made.figures.plainShadeError; }
 
 }  // extern "C"

@@ -41,7 +41,15 @@ void installStopSignals() {
     // Other calls go on after the signal; the retrace sleeps end early all the same.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        // Only where the signal would end the process: one it was started
+        // with ignored (nohup) stays ignored, and one the program handles
+        // itself (the tools, which remove their unfinished files) stays its own.
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
+        sigaction(signal, &action, nullptr);
+    }
     installed = true;
 }
 

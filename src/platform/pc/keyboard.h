@@ -9,7 +9,8 @@ namespace pc {
 
 bool keyWaiting();
 
-// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a waiting key from now on.
+// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a waiting key from now on,
+// each where it still has its default action (not ignored, not handled).
 void installStopSignals();
 
 // Test hooks: a key is waiting from the nth key test on (1 = the first), or

@@ -21,3 +21,12 @@ refused() { # refused WHAT ARGS...: "$tool" ARGS ends with status 2, one line on
   check "$what: nothing on stdout" test ! -s out.txt
   sed 's/^/    /' err.txt
 }
+wait_at_most() { # wait_at_most SECS PID: the status of the shell's child PID, or 137 once it has run SECS s more (it is then killed)
+  local end=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000)) pid=$2
+  while kill -0 "$pid" 2>/dev/null; do
+    case $(ps -o stat= -p "$pid" 2>/dev/null) in Z*) break ;; esac  # ended, not yet waited for
+    if ((${EPOCHREALTIME//[!0-9]/} >= end)); then kill -KILL "$pid" 2>/dev/null; break; fi
+    sleep 0.05
+  done
+  wait "$pid"
+}
