@@ -18,7 +18,8 @@ for tool in Xvfb xterm mlterm kitty xdotool import convert python3; do
 done
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY TMUX TMUX_PANE
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+# A fault under the sanitizers: their report, uncoloured (the checks look for colours left).
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:color=never UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}color=never
 work=$(mktemp -d /tmp/vormistale-graphics.XXXXXX)
 pids=()
 cleanup() {
