@@ -110,7 +110,11 @@ def check_picture(shot, shot_width, left, top, width, height, levels, frames, na
     # nearest of them. The frames are a millisecond apart and the demo's are
     # not on that grid, and a picture can be paused half written over the
     # last: each row counts as the nearest frame's.
-    ranked = sorted(decoded, key=lambda d: -sum(a == b for a, b in zip(back, d[1])))[:10]
+    def rank(rows):
+        return sorted(decoded, key=lambda d: -sum(back[r] == d[1][r] for r in rows))
+    # A picture paused half written: its upper rows of one frame, the lower of the one before.
+    ranked = rank(range(H))[:10]
+    nearby = ranked + rank(range(H // 2))[:5] + rank(range(H // 2, H))[:5]
     best_path, best_frame, best_colours = ranked[0]
     shown = {back[r][3 * c:3 * c + 3] for r in range(H) for c in range(W)}
     strange = shown - best_colours
@@ -118,10 +122,13 @@ def check_picture(shot, shot_width, left, top, width, height, levels, frames, na
 
     def same_pixels(a, b):
         return sum(a[i:i + 3] == b[i:i + 3] for i in range(0, 3 * W, 3))
-    same = sum(max(same_pixels(back[r], frame[r]) if back[r] != frame[r] else W for _, frame, _ in ranked)
-               for r in range(H))
+    same = sum(W if any(back[r] == frame[r] for _, frame, _ in decoded) else
+               max(same_pixels(back[r], frame[r]) for _, frame, _ in nearby) for r in range(H))
     lit = sum(line.count(0) < len(line) for line in back)
-    report(same >= W * H * 99 // 100 and lit >= H // 2,
+    # The demo's frames fall between the millisecond grid: where the column
+    # turns fast, the nearest frame differs in 1 to 2 % of the pixels (a box
+    # a pixel off, or one wrong colour, in over half).
+    report(same >= W * H * 97 // 100 and lit >= H // 2,
            f'the box scaled back is the frame: {same} of {W * H} pixels as the frames nearest '
            f'({best_path.split("/")[-1]} the nearest), {lit} rows lit')
     return failures
