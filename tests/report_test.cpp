@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,10 +10,27 @@
 
 namespace {
 
-std::string reportFor(float rate) {
+std::string streamReport(float rate) {
     std::ostringstream out;
     printReport(out, rate);
     return out.str();
+}
+
+std::string cStreamReport(float rate) {
+    std::FILE* file = std::tmpfile();
+    printReport(file, rate);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+// The report as the C++ stream has it; the C stream's (the web page's) must be the same bytes.
+std::string reportFor(float rate) {
+    const std::string report = streamReport(rate);
+    EXPECT_EQ(cStreamReport(rate), report) << "the report written to a C stream, at rate " << rate;
+    return report;
 }
 
 TEST(Report, IsTheBannerThenTheRateByteForByte) {

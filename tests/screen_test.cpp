@@ -167,6 +167,27 @@ TEST_F(ScreenTest, ALateWakeUpDoesNotCostAFrame) {
     EXPECT_LT(second, retraceStart(2));
 }
 
+TEST_F(ScreenTest, AWakeUpLaterThanAFrameDoesNotCostAFrameEither) {
+    // Each sleep wakes 16 ms late, past the next retrace as well: the frame
+    // drawn after each late copy is copied at once, for the retrace it missed.
+    pc::oversleepVirtualClock(16000000);
+    for (int k = 0; k < 20; ++k) {
+        screen->flip();
+        EXPECT_LT(pc::displayNanoseconds(), retraceStart(k + 2)) << "flip " << k;
+    }
+}
+
+TEST_F(ScreenTest, AWakeUpOnTimeAfterALateOneCopiesOncePerRetrace) {
+    pc::oversleepVirtualClock(2000000);
+    screen->flip();
+    pc::oversleepVirtualClock(0);
+    screen->flip();
+    const std::int64_t second = pc::displayNanoseconds();
+    screen->flip();
+    EXPECT_EQ(second, retraceStart(1));
+    EXPECT_EQ(pc::displayNanoseconds(), retraceStart(2));
+}
+
 // The picture the presenter was last handed, as of the display time now.
 const ShownPicture& lastShown(const PresenterLog& log) { return log.pictures.back(); }
 

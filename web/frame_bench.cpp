@@ -15,6 +15,7 @@
 #include "display/screen.h"
 #include "platform/pc/vga.h"
 #include "platform/presenter.h"
+#include "render/column.h"
 #include "render/render_state.h"
 #include "texture/builtin_texture.h"
 
@@ -55,6 +56,16 @@ int main() {
         screen->clear();
         drawScene(t);
         std::memcpy(screen->vram, screen->buffer, 64000);
+    });
+    // The column's own work alone (time factors, row poses, turned
+    // outlines, no spans), as the native columnFrame measures it.
+    measure("columnFrame", [](int i) {
+        const ColumnMotion motion = columnMotion((i + kFrames) * kTicksPerFrame);
+        for (int y = 0; y < kColumnRows; ++y) {
+            const RowPoints points = transformRow(rowPose(motion, y), y);
+            volatile std::int32_t keep = points.pointX[0];
+            (void)keep;
+        }
     });
     measure("frameFloor", [](int) {
         std::memset(depthBuffer, 0xFF, 128000);

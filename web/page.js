@@ -1,5 +1,12 @@
 // The page around the demo (the C++ side is src/platform/web/page.cpp): the
 // canvas, the console text, and a person's keys, clicks, taps and files.
+//
+// Where the start goes is marked on the page's performance timeline (for
+// web/bench_page.sh): "script" once the script is parsed, "decoded",
+// "compiled" and "instantiated" for the module, each state the program
+// tells the page ("running" as the run begins), and "canvas" when the
+// scene is set up and the picture opens.
+performance.mark('script');
 var page = (function () {
   var canvas = document.getElementById('picture');
   var context = canvas.getContext('2d');
@@ -111,16 +118,48 @@ var page = (function () {
     pick.value = '';
   });
 
+  var pictureWaiting = false;  // a picture offered and not yet put
+  var frameAsked = false;
+  var putWaiting = [];          // resolvers of picturePut()
+  var image = null;             // an ImageData over the program's RGBA picture
+  function putPicture() {
+    frameAsked = false;
+    if (!pictureWaiting) return;
+    pictureWaiting = false;
+    var rgba = Module['_pagePictureRgba']();
+    if (rgba) {
+      // Growing memory replaces its buffer, and with it every view of it.
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4),
+                              canvas.width, canvas.height);
+      }
+      context.putImageData(image, 0, 0);
+    }
+    var resolvers = putWaiting;
+    putWaiting = [];
+    resolvers.forEach(function (resolve) { resolve(); });
+  }
+
   var shared = {
     canvas: canvas,
     keyWaiting: false,
     console: screenConsole,
-    showPicture: function (rgba) {
-      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4);
-      context.putImageData(new ImageData(pixels, canvas.width, canvas.height), 0, 0);
+    // The program keeps the newest picture of the refreshes; one is put at
+    // most each animation frame, when the browser will show it.
+    offerPicture: function () {
+      pictureWaiting = true;
+      if (!frameAsked) {
+        frameAsked = true;
+        requestAnimationFrame(putPicture);
+      }
+    },
+    // A promise kept once the picture offered last is on the canvas.
+    picturePut: function () {
+      return new Promise(function (resolve) { if (pictureWaiting) putWaiting.push(resolve); else resolve(); });
     },
     // Counts the pictures opened, for the tests: each run opens one.
     showCanvas: function (shown) {
+      if (shown) performance.mark('canvas');
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },
@@ -164,6 +203,22 @@ var page = (function () {
   };
   return shared;
 })();
+
+// The module compiled and instantiated apart, so that each has its mark.
+if (typeof WebAssembly === 'object') {
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    var bytes = getBinary(wasmBinaryFile);
+    performance.mark('decoded');
+    WebAssembly.compile(bytes).then(function (module) {
+      performance.mark('compiled');
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        performance.mark('instantiated');
+        receiveInstance(instance, module);
+      });
+    });
+    return {};  // the exports come through receiveInstance
+  };
+}
 
 Module['stdout'] = page.console.put;
 Module['stderr'] = page.console.put;

@@ -15,6 +15,16 @@ add_library(GIF::GIF STATIC IMPORTED)
 set_target_properties(GIF::GIF PROPERTIES IMPORTED_LOCATION ${VORMISTALE_WEB_LIBS}/lib/libgif.a
   INTERFACE_INCLUDE_DIRECTORIES ${VORMISTALE_WEB_LIBS}/include)
 
+# Two features every browser of the last years runs (Chrome 75, Firefox 79,
+# Safari 15): float-to-integer conversions without a range check before each
+# (the column converts 96 a row, every one in range), and memory.fill and
+# memory.copy for the buffer resets and the copy to video memory, which take
+# half the time of the library's loops. SIMD (-msimd128) was measured too,
+# the compiler's own and the column's turned outlines written out two points
+# a step: neither was faster than these scalar loops in chromium's engine.
+add_compile_options(-mnontrapping-fptoint -mbulk-memory)
+add_link_options(-mnontrapping-fptoint -mbulk-memory)
+
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/pc/*.cpp src/platform/headless/*.cpp src/platform/web/*.cpp)
 # The page's own clock and video memory stand in for the OS ones.

@@ -1,37 +1,20 @@
-// pageWaitUntil(ms): a promise kept when performance.now() reaches ms.
+// pageWaitUntil(ms): a promise kept once performance.now() has reached ms.
 //
-// The program's sleeps (the retrace wait above all) must give the browser
-// its turn, yet end on time: the retrace comes every 14.27 ms and its pulse
-// lasts 64 microseconds. Browsers wake timers late, by a millisecond or so,
-// and clamp nested ones to at least 4 ms, so a timer sleeps only the coarse
-// part, ending a margin early that follows how late timers have woken of
-// late; the rest goes by hops through a message channel, which are neither
-// clamped nor throttled and take some tens of microseconds each. The page
-// keeps drawing and taking input between hops, and the core idles through
-// the timer's part.
+// The program's sleeps (the retrace wait above all) give the browser its
+// turn, and the core idles through them. They sleep on plain timers, which
+// browsers wake late, by a millisecond or so (more on a busy machine, and at
+// least 4 ms once timers nest), and never early: a status read that sleeps
+// across the start of the retrace reports that retrace as a read polling
+// without pause would have (platform/pc/input_status.cpp), so a late wake-up
+// delays the copy a little but costs no frame, and nothing needs to wake early
+// and spin.
 var pageWaitUntil = (function () {
-  var channel = null;
-  var hopDone = null;
-  var lateness = 1;  // ms; decays when timers wake on time
-  function hop() {
-    if (!channel) {  // made at the first hop, so a tool that never sleeps can end
-      channel = new MessageChannel();
-      channel.port1.onmessage = function () { hopDone(); };
-    }
-    return new Promise(function (resolve) { hopDone = resolve; channel.port2.postMessage(0); });
-  }
   function sleep(ms) {
     return new Promise(function (resolve) { setTimeout(resolve, ms); });
   }
   return async function (until) {
-    var margin = Math.min(lateness, 3) + 0.3;
-    // Whole milliseconds: browsers drop a fraction anyway.
-    var asked = Math.floor(until - performance.now() - margin);
-    if (asked >= 4) {
-      var from = performance.now();
-      await sleep(asked);
-      lateness = Math.max(performance.now() - from - asked, lateness * 0.9);
-    }
-    while (performance.now() < until) await hop();
+    // Whole milliseconds, rounded up: browsers drop a fraction anyway, and a
+    // timer that wakes before `until` only costs another one.
+    for (var left; (left = until - performance.now()) > 0;) await sleep(Math.ceil(left));
   };
 })();

@@ -11,7 +11,10 @@
 Screen* screen = nullptr;
 Timer* timer = nullptr;
 
-int runDemo(std::ostream& console) {
+namespace {
+
+// Start-up, the frame loop and shut-down: the run's frame rate.
+float runFrames() {
     createScene();
     screen = new Screen;
     uploadPalette();
@@ -36,6 +39,17 @@ int runDemo(std::ostream& console) {
     delete screen;
     screen = nullptr;
     destroyScene();
-    printReport(console, rate);
+    return rate;
+}
+
+}  // namespace
+
+int runDemo(std::ostream& console) {
+    printReport(console, runFrames());
+    return 0;
+}
+
+int runDemo(std::FILE* console) {
+    printReport(console, runFrames());
     return 0;
 }

@@ -7,7 +7,6 @@
 // comes back. #t=TICKS in the address, on opening or typed in later, shows
 // the frame at elapsed time TICKS, still, until a key, click or tap.
 #include <cstdio>
-#include <iostream>
 
 #include "app/driver.h"
 #include "app/out_of_memory.h"
@@ -77,40 +76,17 @@ void showStillFrame(std::int64_t ticks) {
     destroyScene();
 }
 
-// A WebAssembly engine compiles a function when it first runs and optimises
-// it once it has run hot, which holds up the first frames by tens of
-// milliseconds each. Frames drawn unseen before the first run keep that out
-// of the measured runs.
-void warmUpEngine() {
-    pc::mutePageConsole(true);
-    createScene();
-    screen = new Screen;
-    for (std::int64_t t = 0; t < 40 * 17045; t += 17045) {
-        prepareFrame(t);
-        screen->clear();
-        drawScene(t);
-    }
-    delete screen;
-    screen = nullptr;
-    destroyScene();
-    std::fflush(stdout);
-    pc::mutePageConsole(false);
-}
-
 }  // namespace
 
 int main() {
     installOutOfMemoryHandler();
     placeDefaultTexture();
     pc::setTextureTest(loaderTakes);
-    bool warm = false;
     for (;;) {
         if (const auto ticks = pc::stillFrameTicks()) {
             showStillFrame(*ticks);
             continue;
         }
-        if (!warm) warmUpEngine();
-        warm = true;
         pc::clearPageConsole();
         switch (pc::placeDroppedTexture(kTextureFile)) {
         case pc::DroppedTexture::placed: vetDroppedTexture(); break;
@@ -118,7 +94,7 @@ int main() {
         case pc::DroppedTexture::none: break;
         }
         pc::setPageState("running");
-        runDemo(std::cout);
+        runDemo(stdout);
         pc::setPageState("report");
         pc::forgetPageInput();
         pc::waitForPageInput();

@@ -137,6 +137,37 @@ test('a key ends the run with the eight report lines as the console prints them;
   await page.close();
 });
 
+// What the running page asks of the browser: a picture converted and put at
+// most once an animation frame (the demo still draws every refresh, as the
+// rate above shows), and sleeps on timers with no messages posted to wake it.
+test('the running page puts at most one picture an animation frame and posts no messages', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const counts = { puts: 0, frames: 0, posts: 0 };
+    window.pageCounts = counts;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...a) { counts.puts++; return put.apply(this, a); };
+    const portPost = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function (...a) { counts.posts++; return portPost.apply(this, a); };
+    const windowPost = window.postMessage;
+    window.postMessage = function (...a) { counts.posts++; return windowPost.apply(this, a); };
+    const frame = () => { counts.frames++; requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);
+  });
+  await page.goto('file://' + pageFile);
+  await waitForState(page, 'running');
+  await sleep(500);
+  const before = await page.evaluate(() => ({ ...window.pageCounts }));
+  await sleep(2000);
+  const after = await page.evaluate(() => ({ ...window.pageCounts }));
+  const [puts, frames, posts] = ['puts', 'frames', 'posts'].map((k) => after[k] - before[k]);
+  assert.ok(frames >= 60, `${frames} animation frames in 2 s`);
+  assert.ok(puts <= frames + 1, `${puts} pictures put in ${frames} animation frames`);
+  assert.ok(puts >= frames * 0.9, `a new picture nearly every animation frame: ${puts} in ${frames}`);
+  assert.equal(posts, 0, 'messages posted in 2 s');
+  await page.close();
+});
+
 test('a modifier key alone does not end the run; a click does', async () => {
   const page = await openPage('file://' + pageFile);
   await waitForState(page, 'running');

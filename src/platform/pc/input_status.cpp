@@ -1,6 +1,7 @@
 #include "platform/pc/input_status.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/pc/ports.h"
 #include "platform/pc/retrace_timing.h"
@@ -24,6 +25,28 @@ constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 // Whether the last read reported the pulse. A wait for the retrace begins
 // with the wait for a pulse under way to end, as if one had just been seen.
 bool lastReadSawPulse = true;
+
+// A read that overslept a pulse reports it late, and the program's next
+// frame starts late with it. Woken later than a whole frame, the stand-in
+// would then cost the program the pulse after that one too, though the
+// program, started on time, would have been back polling before it began.
+// So that pulse is owed: the first read that waits for a pulse reports it at
+// once, if it has begun, and if the program took less than a frame since the
+// late report (so its own slowness is never made up for). One pulse is owed
+// at most: a host that sleeps through more (a hidden browser tab) costs frames.
+struct OwedPulse {
+    std::int64_t modeSetAt;  // clockAtDisplayTime(0) of the mode it was owed in
+    std::int64_t start;      // display time of the owed pulse
+    std::int64_t until;      // display time by which the program had to poll again
+};
+std::optional<OwedPulse> owed;
+
+bool owedPulseDue(std::int64_t now) {
+    if (!owed) return false;
+    const bool due = owed->modeSetAt == clockAtDisplayTime(0) && now >= owed->start && now < owed->until;
+    if (due || now >= owed->until || owed->modeSetAt != clockAtDisplayTime(0)) owed.reset();
+    return due;
+}
 
 // A read also wakes at the next refresh start, where the presenter is handed
 // the picture, unless the presenter shows nothing.
@@ -55,6 +78,10 @@ std::uint8_t readInputStatus() {
         return 0;
     }
     const bool waitingForPulse = !inRetrace(now);
+    if (waitingForPulse && owedPulseDue(now)) {
+        lastReadSawPulse = true;
+        return kRetraceBit;
+    }
     const std::int64_t wake = waitingForPulse ? nextWake(now) : wakeInPulse(now);
     const std::int64_t shortest = clockIsVirtual() ? 0 : kShortestSleepNanoseconds;
     bool overslept = false;
@@ -64,12 +91,18 @@ std::uint8_t readInputStatus() {
         refreshDisplay();
         now = displayNanoseconds();
         overslept = waitingForPulse && now >= retraceEnd(pulse);
+        if (overslept) {
+            const std::int64_t after = nextRetraceStart(pulse);
+            owed = OwedPulse{clockAtDisplayTime(0), after, now + (after - pulse)};
+        }
     }
     // A busy host can wake a sleeping read after the whole pulse it was meant
     // to catch. The reader did poll in time; only the stand-in overslept. So
     // that the host's lateness does not cost the program a frame, the read
     // reports that pulse, as if it had been made within it.
     lastReadSawPulse = overslept || inRetrace(now);
+    // A pulse seen as it comes settles what was owed up to it.
+    if (!overslept && lastReadSawPulse && owed && owed->start <= now) owed.reset();
     return lastReadSawPulse ? kRetraceBit : 0;
 }
 

@@ -1,8 +1,16 @@
-// The canvas presenter: the page's 320 x 200 canvas shows each refresh's
-// picture through the colour registers, drawn with putImageData and scaled by
+// The canvas presenter: the page's 320 x 200 canvas shows the refreshes'
+// pictures through the colour registers, put with putImageData and scaled by
 // the page's CSS. The page's keys, clicks and taps are its keyboard.
 //
+// A browser shows at most one picture an animation frame, 60 a second on
+// most screens, against the VGA's 70 refreshes: a refresh's picture is only
+// kept here, and at the next animation frame the page has the newest one
+// turned into RGBA (pagePictureRgba) and puts it. Pictures nobody would see
+// are neither converted nor put.
+//
 // In a page the canvas is the program's window; a page has no terminal.
+#include <emscripten.h>
+
 #include <cstring>
 
 #include "platform/presenter.h"
@@ -11,28 +19,48 @@
 namespace pc {
 namespace {
 
+constexpr int kPixels = kPictureWidth * kPictureHeight;
+
 class CanvasPresenter final : public Presenter {
 public:
     CanvasPresenter() {
         forgetPageInput();
         pageShowCanvas(true);
+        shown = this;
     }
-    ~CanvasPresenter() override { pageShowCanvas(false); }
+    ~CanvasPresenter() override {
+        shown = nullptr;
+        pageShowCanvas(false);
+    }
 
     void show(const Picture& picture) override {
-        std::uint8_t* out = rgba_;
-        for (int i = 0; i < kPictureWidth * kPictureHeight; ++i, out += 4) {
-            std::memcpy(out, picture.colours + 3 * picture.pixels[i], 3);
-            out[3] = 0xFF;
-        }
-        pageShowPicture(rgba_);
+        std::memcpy(pixels_, picture.pixels, kPixels);
+        std::memcpy(colours_, picture.colours, sizeof colours_);
+        offerPagePicture();
     }
 
     bool keyWaiting() override { return pageKeyWaiting(); }
 
+    // The kept picture as RGBA, little-endian words of red, green, blue and 0xFF.
+    const std::uint8_t* rgba() {
+        std::uint32_t words[256];
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* c = colours_ + 3 * i;
+            words[i] = c[0] | c[1] << 8 | c[2] << 16 | 0xFF000000u;
+        }
+        for (int i = 0; i < kPixels; ++i) rgba_[i] = words[pixels_[i]];
+        return reinterpret_cast<const std::uint8_t*>(rgba_);
+    }
+
+    static CanvasPresenter* shown;
+
 private:
-    std::uint8_t rgba_[kPictureWidth * kPictureHeight * 4];
+    std::uint8_t pixels_[kPixels];
+    std::uint8_t colours_[256 * 3];
+    std::uint32_t rgba_[kPixels];
 };
+
+CanvasPresenter* CanvasPresenter::shown = nullptr;
 
 }  // namespace
 
@@ -44,3 +72,9 @@ std::unique_ptr<Presenter> openWindowPresenter() {
 std::unique_ptr<Presenter> openTerminalPresenter() { return nullptr; }
 
 }  // namespace pc
+
+// Called by the page at an animation frame after offerPagePicture; null once
+// the canvas is closed.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* pagePictureRgba() {
+    return pc::CanvasPresenter::shown ? pc::CanvasPresenter::shown->rgba() : nullptr;
+}

@@ -15,7 +15,8 @@ namespace pc {
 namespace {
 
 EM_JS(int, jsHasCanvas, (), { return typeof page !== 'undefined' && page.canvas ? 1 : 0; });
-EM_JS(void, jsShowPicture, (const std::uint8_t* rgba), { page.showPicture(rgba); });
+EM_JS(void, jsOfferPicture, (), { page.offerPicture(); });
+EM_ASYNC_JS(void, jsWaitForPicturePut, (), { await page.picturePut(); });
 EM_JS(void, jsShowCanvas, (int shown), { page.showCanvas(shown !== 0); });
 EM_JS(int, jsKeyWaiting, (), { return page.keyWaiting ? 1 : 0; });
 EM_JS(void, jsForgetInput, (), { page.keyWaiting = false; });
@@ -25,14 +26,17 @@ EM_JS(void, jsMuteConsole, (int muted), { page.console.muted = muted !== 0; });
 EM_JS(void, jsEndConsoleLine, (), { page.console.endLine(); });
 EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)); });
 EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(page.takeStillFrame(), out, size); });
-EM_JS(void, jsSetState, (const char* state), { document.body.dataset.state = UTF8ToString(state); });
+EM_JS(void, jsSetState, (const char* state), {
+    document.body.dataset.state = UTF8ToString(state);
+    performance.mark(document.body.dataset.state);
+});
 
 bool (*textureTest)(std::FILE*) = nullptr;
 
 }  // namespace
 
 bool pageHasCanvas() { return jsHasCanvas() != 0; }
-void pageShowPicture(const std::uint8_t* rgba) { jsShowPicture(rgba); }
+void offerPagePicture() { jsOfferPicture(); }
 void pageShowCanvas(bool shown) { jsShowCanvas(shown ? 1 : 0); }
 
 bool pageKeyWaiting() { return jsKeyWaiting() != 0; }
@@ -57,6 +61,7 @@ void showNextRefresh() {
     const std::int64_t next = refreshNumber(displayNanoseconds()) + 1;
     while (refreshNumber(displayNanoseconds()) < next) sleepUntil(clockAtDisplayTime(refreshStart(next)));
     refreshDisplay();
+    jsWaitForPicturePut();
 }
 
 std::optional<std::int64_t> stillFrameTicks() {

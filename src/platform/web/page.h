@@ -11,8 +11,9 @@ namespace pc {
 
 // Whether the page has a canvas at all (not so in node).
 bool pageHasCanvas();
-// Shows the picture (RGBA, 320 x 200) on the canvas.
-void pageShowPicture(const std::uint8_t* rgba);
+// A new picture is kept for the canvas: the page puts the newest one at its
+// next animation frame, asking pagePictureRgba (canvas_presenter.cpp) for it.
+void offerPagePicture();
 // The canvas in front while the display is in graphics mode; the console text otherwise.
 void pageShowCanvas(bool shown);
 
@@ -39,8 +40,9 @@ DroppedTexture placeDroppedTexture(const char* fileName);
 // texture maker): `takes` loads the stream it is given, in silence.
 void setTextureTest(bool (*takes)(std::FILE* stream));
 
-// Waits until the next refresh of the virtual VGA has begun and gone to the
-// canvas: from then on the canvas shows video memory as it stands now.
+// Waits until the next refresh of the virtual VGA has begun and its picture
+// has been put on the canvas: from then on the canvas shows video memory as
+// it stands now.
 void showNextRefresh();
 
 // The elapsed time asked for by a #t=TICKS not asked for before: the one the
