@@ -44,6 +44,8 @@ constexpr const char* kHelp =
     "                  (for comparison; the column's shades then suffer)\n"
     "  --help          show this and exit\n"
     "\n"
+    "IN - reads standard input; a pipe or FIFO is read as it comes, and given up\n"
+    "after 10 s without a byte. A photo's orientation tag is applied.\n"
     "OUT or FILE - writes to standard output. An existing file is replaced only\n"
     "once the new one is whole; a link is followed and the file it points to is\n"
     "replaced. A terminal, pipe or device is written to as it is, never replaced.\n"
