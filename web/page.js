@@ -2,8 +2,8 @@
 // canvas, the console text, and a person's keys, clicks, taps and files.
 //
 // Where the start goes is marked on the page's performance timeline (for
-// web/bench_page.sh): "script" once the script is parsed, "decoded",
-// "compiled" and "instantiated" for the module, each state the program
+// web/bench_page.sh): "decoded" and "compiled" for the module (start.js),
+// "script" once this script is parsed, "instantiated", each state the program
 // tells the page ("running" as the run begins), and "canvas" when the
 // scene is set up and the picture opens.
 performance.mark('script');
@@ -204,21 +204,19 @@ var page = (function () {
   return shared;
 })();
 
-// The module compiled and instantiated apart, so that each has its mark.
-if (typeof WebAssembly === 'object') {
-  Module['instantiateWasm'] = function (imports, receiveInstance) {
-    var bytes = getBinary(wasmBinaryFile);
-    performance.mark('decoded');
-    WebAssembly.compile(bytes).then(function (module) {
-      performance.mark('compiled');
-      return WebAssembly.instantiate(module, imports).then(function (instance) {
-        performance.mark('instantiated');
-        receiveInstance(instance, module);
-      });
+// The module, compiled since the page's first script (start.js), is
+// instantiated here; a browser that cannot do it says why in one line.
+Module['instantiateWasm'] = function (imports, receiveInstance) {
+  pageModule.then(function (module) {
+    return WebAssembly.instantiate(module, imports).then(function (instance) {
+      performance.mark('instantiated');
+      receiveInstance(instance, module);
     });
-    return {};  // the exports come through receiveInstance
-  };
-}
+  }).catch(function (error) {
+    page.console.putLine('The demo cannot start in this browser: ' + (error && error.message || error));
+  });
+  return {};  // the exports come through receiveInstance
+};
 
 Module['stdout'] = page.console.put;
 Module['stderr'] = page.console.put;
