@@ -118,6 +118,15 @@ var page = (function () {
     pick.value = '';
   });
 
+  // Shown once the first picture is on the screen (the stylesheet keeps them
+  // away until then), or at once when the demo cannot start.
+  var controlsShown = false;
+  function showControls() {
+    if (controlsShown) return;
+    controlsShown = true;
+    requestAnimationFrame(function () { document.body.classList.add('controls-shown'); });
+  }
+
   var pictureWaiting = false;  // a picture offered and not yet put
   var frameAsked = false;
   var putWaiting = [];          // resolvers of picturePut()
@@ -134,6 +143,7 @@ var page = (function () {
                               canvas.width, canvas.height);
       }
       context.putImageData(image, 0, 0);
+      showControls();
     }
     var resolvers = putWaiting;
     putWaiting = [];
@@ -142,6 +152,7 @@ var page = (function () {
 
   var shared = {
     canvas: canvas,
+    showControls: showControls,
     keyWaiting: false,
     console: screenConsole,
     // The program keeps the newest picture of the refreshes; one is put at
@@ -214,6 +225,7 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
     });
   }).catch(function (error) {
     page.console.putLine('The demo cannot start in this browser: ' + (error && error.message || error));
+    page.showControls();
   });
   return {};  // the exports come through receiveInstance
 };

@@ -4,12 +4,19 @@
 // instantiates it (page.js). Marks "decoded" (the base64 turned into the
 // compressed bytes) and "compiled" on the performance timeline.
 
-// The bytes of a gzip stream carried in base64 as an element's text, in a
-// promise. DecompressionStream works from a page opened from disk too.
+// The bytes of a gzip stream carried in base64 as an element's text, as a
+// stream. The browser's own base64 decoder where it has one (a loop over
+// 117 kB in the engine's first tier took some 6 ms of the start);
+// DecompressionStream works from a page opened from disk too.
 function pageUnpacked(element) {
-  var text = atob(element.textContent);
-  var bytes = new Uint8Array(text.length);
-  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  var bytes;
+  if (Uint8Array.fromBase64) {
+    bytes = Uint8Array.fromBase64(element.textContent);
+  } else {
+    var text = atob(element.textContent);
+    bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  }
   return new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
 }
 
