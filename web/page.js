@@ -118,9 +118,11 @@ var page = (function () {
     pick.value = '';
   });
 
-  // Shown once the first picture is on the screen (the stylesheet keeps them
-  // away until then), or at once when the demo cannot start.
+  // Shown an animation frame after the first picture the demo drew is on the
+  // screen (the stylesheet keeps them away until then; the blank one of the
+  // mode set does not count), or at once when the demo cannot start.
   var controlsShown = false;
+  var offeredSinceOpen = 0;  // pictures offered since the canvas opened: the first is the mode set's
   function showControls() {
     if (controlsShown) return;
     controlsShown = true;
@@ -143,7 +145,7 @@ var page = (function () {
                               canvas.width, canvas.height);
       }
       context.putImageData(image, 0, 0);
-      showControls();
+      if (offeredSinceOpen > 1) showControls();
     }
     var resolvers = putWaiting;
     putWaiting = [];
@@ -158,6 +160,7 @@ var page = (function () {
     // The program keeps the newest picture of the refreshes; one is put at
     // most each animation frame, when the browser will show it.
     offerPicture: function () {
+      ++offeredSinceOpen;
       pictureWaiting = true;
       if (!frameAsked) {
         frameAsked = true;
@@ -171,6 +174,7 @@ var page = (function () {
     // Counts the pictures opened, for the tests: each run opens one.
     showCanvas: function (shown) {
       if (shown) performance.mark('canvas');
+      offeredSinceOpen = 0;
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },
