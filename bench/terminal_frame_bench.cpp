@@ -91,4 +91,32 @@ void terminalFrameLoopCost(benchmark::State& state) {
 
 BENCHMARK(terminalFrameLoopCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The same with the terminal as the keyboard, so that the presenter asks it
+// what it shows and draws the way it chooses (VORMISTALE_TERMINAL forces
+// one): for terminals under a display, where no one types during the run.
+void terminalModeFrameLoopCost(benchmark::State& state) {
+    if (!isatty(0)) {
+        state.SkipWithError("standard input is not a terminal");
+        return;
+    }
+    FrameLoopCost cost{};
+    const pc::TerminalWriteCounts before = pc::terminalWriteCounts();
+    for (auto _ : state) {
+        auto presenter = pc::openTerminalPresenter();
+        if (!presenter) {
+            state.SkipWithError("standard output is not a terminal");
+            break;
+        }
+        cost = runFrameLoop(std::move(presenter), kTerminalRunSeconds);
+    }
+    const pc::TerminalWriteCounts after = pc::terminalWriteCounts();
+    const double pictures = static_cast<double>(after.pictures - before.pictures);
+    state.counters["cpu_per_wall_s"] = cost.cpuSecondsPerWallSecond;
+    state.counters["frames_per_s"] = cost.framesPerSecond;
+    state.counters["pictures_per_s"] = pictures / kTerminalRunSeconds;
+    state.counters["bytes_per_picture"] = pictures > 0 ? static_cast<double>(after.bytes - before.bytes) / pictures : 0;
+}
+
+BENCHMARK(terminalModeFrameLoopCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace

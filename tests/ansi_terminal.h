@@ -52,6 +52,8 @@ public:
     std::string fault;
     int glyphs = 0, colourChanges = 0, moves = 0, wraps = 0, clears = 0;
     bool alternateScreen = false, cursorShown = true;
+    int queries = 0;               // queries seen
+    bool attributesAsked = false;  // CSI c: every terminal answers it
     pc::TerminalColour foreground = kDefaultColour, background = kDefaultColour;
 
 private:
@@ -77,6 +79,12 @@ private:
     std::size_t escape(std::string_view s) {
         if (s.size() < 2) return 0;
         if (s[1] == 0x18) return 2;
+        if (s[1] == '_') {  // a kitty graphics query (APC ... ST): a terminal without them ignores it
+            const std::size_t end = s.find("\x1B\\");
+            if (end == std::string_view::npos) return 0;
+            ++queries;
+            return end + 2;
+        }
         if (s[1] != '[') return failWith("an escape that is not CSI");
         std::size_t end = 2;
         while (end < s.size() && (s[end] < 0x40 || s[end] > 0x7E)) {
@@ -86,7 +94,14 @@ private:
         if (end == s.size()) return 0;
         const std::string_view body = s.substr(2, end - 2);
         const char final = s[end];
-        if (!body.empty() && body[0] == '?') {
+        // What the presenter asks at start (sizes, attributes, version, modes,
+        // registers), which this terminal leaves unanswered.
+        const bool query = final == 't' || final == 'c' || (!body.empty() && body[0] == '>') ||
+                           (!body.empty() && body[0] == '?' && (final == 'p' || final == 'S'));
+        if (query) {
+            ++queries;
+            if (final == 'c') attributesAsked = true;
+        } else if (!body.empty() && body[0] == '?') {
             privateMode(body.substr(1), final);
         } else {
             std::vector<int> numbers = parameters(body);

@@ -76,26 +76,29 @@ TEST(CellEncoder, ColourSetOnlyWhenItChangesAndCursorMovedOnlyOverGaps) {
               "\x1B[3;20H\x1B[38;5;231m\xE2\x96\x88");
 }
 
-// After a cell of colours 1 above 2, the next cell is drawn with whichever of
+// After a cell of colours 1 above 2, each next cell is drawn with whichever of
 // the upper half, lower half or full block needs the fewest colour changes.
 TEST(CellEncoder, EachCellTakesTheGlyphThatNeedsFewestColourChanges) {
     struct Case {
-        Cell next;
+        std::vector<Cell> next;
         const char* expected;  // what follows the first cell
     } cases[] = {
-        {{2, 1}, "\xE2\x96\x84"},                        // the colours swapped: the lower half, no change
-        {{1, 1}, "\xE2\x96\x88"},                        // the foreground alone: a full block, no change
-        {{2, 3}, "\x1B[38;5;3m\xE2\x96\x84"},           // the background kept as the upper half
-        {{3, 2}, "\x1B[38;5;3m\xE2\x96\x80"},           // the background kept as the lower half
-        {{3, 4}, "\x1B[38;5;3;48;5;4m\xE2\x96\x80"},    // both change either way: the upper half
-        {{3, 1}, "\x1B[48;5;3m\xE2\x96\x84"},           // the foreground kept as the lower half
-        {{2, 2}, "\x1B[38;5;2m\xE2\x96\x80"},           // one change either way: the upper half first
+        {{{2, 1}}, "\xE2\x96\x84"},                        // the colours swapped: the lower half, no change
+        {{{1, 1}}, "\xE2\x96\x88"},                        // the foreground alone: a full block, no change
+        {{{2, 3}}, "\x1B[38;5;3m\xE2\x96\x84"},           // the background kept as the upper half
+        {{{3, 2}}, "\x1B[38;5;3m\xE2\x96\x80"},           // the background kept as the lower half
+        {{{3, 4}}, "\x1B[38;5;3;48;5;4m\xE2\x96\x80"},    // both change either way: the upper half
+        {{{3, 1}}, "\x1B[48;5;3m\xE2\x96\x84"},           // the foreground kept as the lower half
+        {{{2, 2}}, "\x1B[38;5;2m\xE2\x96\x80"},           // one change either way: the upper half first
+        // A full block leaves the background as it was: the half block after it needs no change.
+        {{{3, 3}, {3, 2}}, "\x1B[38;5;3m\xE2\x96\x88\xE2\x96\x80"},
     };
     const std::string first = "\x1B[1H\x1B[38;5;1;48;5;2m\xE2\x96\x80";
     for (const Case& c : cases) {
-        const CellGrid next{2, 1, {Cell{1, 2}, c.next}};
-        EXPECT_EQ(encode(CellGrid::unknown(2, 1), next, ColourDepth::xterm256), first + c.expected)
-            << c.next.upper << " above " << c.next.lower;
+        CellGrid next{1 + static_cast<int>(c.next.size()), 1, {Cell{1, 2}}};
+        next.cells.insert(next.cells.end(), c.next.begin(), c.next.end());
+        EXPECT_EQ(encode(CellGrid::unknown(next.columns, 1), next, ColourDepth::xterm256), first + c.expected)
+            << c.next[0].upper << " above " << c.next[0].lower << ", " << c.next.size() << " cells";
     }
 }
 

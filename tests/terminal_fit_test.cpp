@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace {
 
 TEST(TerminalFit, LargestCentredFourByThree) {
@@ -38,6 +42,44 @@ TEST(TerminalFit, AlwaysInsideTheTerminalAndCloseToFourByThree) {
             // Within one cell or half-row of 4:3.
             ASSERT_LE(std::abs(fit.width * 3 - fit.height * 4), 4) << columns << "x" << rows;
         }
+}
+
+// Cells of a known size: 4:3 in the terminal's pixels, whatever the cell's shape.
+TEST(TerminalFit, FourByThreeInPixelsForTheCellsSize) {
+    struct Case {
+        int columns, rows, cellWidth, cellHeight;
+        int left, top, width, height;
+    } cases[] = {
+        {100, 40, 9, 15, 5, 0, 89, 80},     // xterm, 9 x 15: 801 x 600 pixels (the 1:2 guess: 100 x 75)
+        {80, 24, 10, 19, 9, 0, 61, 48},     // mlterm, 10 x 19: 610 x 456 (the guess: 64 columns)
+        {71, 22, 9, 18, 6, 0, 59, 44},      // kitty, 9 x 18: the guess holds
+        {80, 60, 8, 16, 0, 30, 80, 60},     // the width is the limit
+        {200, 30, 7, 20, 43, 0, 114, 60},   // tall narrow cells: 798 x 600
+        {40, 100, 12, 12, 0, 70, 40, 60},   // square cells: 480 x 360
+        {100, 40, 0, 0, 0, 2, 100, 75},     // unknown: the 1:2 guess
+    };
+    for (const Case& c : cases) {
+        const pc::TerminalFit fit = pc::fitTerminal(c.columns, c.rows, c.cellWidth, c.cellHeight);
+        const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " of " +
+                                 std::to_string(c.cellWidth) + "x" + std::to_string(c.cellHeight);
+        EXPECT_EQ(fit.left, c.left) << what;
+        EXPECT_EQ(fit.top, c.top) << what;
+        EXPECT_EQ(fit.width, c.width) << what;
+        EXPECT_EQ(fit.height, c.height) << what;
+    }
+    for (int cellWidth = 5; cellWidth <= 16; cellWidth += 3)
+        for (int cellHeight = 9; cellHeight <= 32; cellHeight += 5)
+            for (int columns = 1; columns <= 300; columns += 13)
+                for (int rows = 1; rows <= 100; rows += 7) {
+                    const pc::TerminalFit fit = pc::fitTerminal(columns, rows, cellWidth, cellHeight);
+                    ASSERT_LE(fit.left + fit.width, columns);
+                    ASSERT_LE(fit.top + fit.height, 2 * rows);
+                    ASSERT_TRUE(fit.width == columns || fit.height == 2 * rows);
+                    // Within one cell across or one half-row down of 4:3 in pixels.
+                    const double across = fit.width * cellWidth, down = fit.height * cellHeight / 2.0;
+                    ASSERT_LE(std::abs(across - down * 4 / 3), std::max(cellWidth, cellHeight * 2 / 3) + 1e-9)
+                        << columns << "x" << rows << " of " << cellWidth << "x" << cellHeight;
+                }
 }
 
 TEST(TerminalFit, SamplesTheNearestPixelInsideOnly) {

@@ -190,6 +190,8 @@ protected:
 
     // Reads what the child sends until `done` holds, the terminal finds a
     // fault, the child hangs up, or 10 s pass (the child is then stuck).
+    bool answered_ = false;
+
     bool readUntil(const std::function<bool()>& done) {
         const auto end = Clock::now() + std::chrono::seconds(10);
         while (!done()) {
@@ -201,6 +203,12 @@ protected:
             if (n <= 0) return done();  // EIO: the child has closed the terminal
             received_ += static_cast<std::size_t>(n);
             terminal_.feed({buffer, static_cast<std::size_t>(n)});
+            // A terminal of cells only: the attributes, and no answer to the rest.
+            if (terminal_.attributesAsked && !answered_) {
+                answered_ = true;
+                static constexpr char kAttributes[] = "\x1B[?62;22c";
+                if (write(master_, kAttributes, sizeof kAttributes - 1) != sizeof kAttributes - 1) return false;
+            }
         }
         return true;
     }

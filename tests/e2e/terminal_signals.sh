@@ -88,6 +88,34 @@ for shell in "${shells[@]}"; do
   signal_case "$shell" quit 'C-\' 0
   signal_case "$shell" usr1 USR1 138
 done
+# With the picture up, every signal whose default ends the process is caught
+# (SigCgt in /proc/PID/status): each one gives the terminal back first.
+caught_case() {
+  session=caught
+  start bash || return
+  if ! wait_for 10 in_alt; then fail "$session: never in the alternate screen"; "${T[@]}" kill-session -t "=$session"; return; fi
+  sleep 0.3
+  local pid mask missing=''
+  pid=$(demo_pid)
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  if [ -z "$mask" ]; then fail "$session: no caught-signal mask for the demo"; else
+    # Default action: terminate or core dump. SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run instead.
+    local name number
+    for name in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF IO PWR SYS; do
+      number=$(kill -l "$name")
+      (( (0x$mask >> (number - 1)) & 1 )) || missing+=" SIG$name"
+    done
+    for ((number = $(kill -l RTMIN); number <= $(kill -l RTMAX); number++)); do
+      (( (0x$mask >> (number - 1)) & 1 )) || missing+=" $number"
+    done
+    [ -z "$missing" ] && pass "$session: every signal that would end it is caught, SIGRTMIN to SIGRTMAX too" ||
+      fail "$session: not caught:$missing"
+  fi
+  "${T[@]}" send-keys -t "=$session:" x
+  wait_for 10 ended || fail "$session: a key did not end it"
+  "${T[@]}" kill-session -t "=$session" 2>/dev/null
+}
+caught_case
 signal_case bash abort ABRT 134
 # Sent, or met: the default ends it with a core (139), or the sanitizer's report does (1).
 signal_case bash segv SEGV 139 1

@@ -1,8 +1,8 @@
 #pragma once
 // Where the 320 x 200 picture goes in a terminal. A cell holds two picture
-// rows (upper and lower half), and half a cell is about square, so the picture
-// is measured in cells across and half-rows down and shown at 4:3 in those
-// units, as large as fits, centred.
+// rows (upper and lower half), so the picture is measured in cells across and
+// half-rows down, and shown at 4:3 in the terminal's pixels, as large as
+// fits, centred.
 namespace pc {
 
 struct TerminalFit {
@@ -11,6 +11,10 @@ struct TerminalFit {
     int width, height;  // the picture, in cells and half-rows
 };
 
+// The cell size in pixels, where known, makes the picture 4:3 on the screen;
+// without it (0 x 0, or the two-argument form) a cell is taken as twice as
+// tall as wide.
+TerminalFit fitTerminal(int columns, int rows, int cellWidth, int cellHeight);
 TerminalFit fitTerminal(int columns, int rows);
 
 // The picture column shown in cell column `x` of the fit, and the picture row

@@ -1,14 +1,16 @@
-// The terminal presenter: the picture as half-block cells in the terminal on
-// standard output.
+// The terminal presenter: the picture in the terminal on standard output, as
+// kitty graphics, sixel or half-block cells, whichever the terminal proves
+// at start that it shows (terminal_probe, terminal_mode).
 //
 // show() only leaves a copy of the picture in a one-picture mailbox; a writer
-// thread takes the latest one, works out which cells differ from what the
-// terminal shows and sends just those in one write. A terminal parses only a
+// thread takes the latest one, works out what differs from what the
+// terminal shows and sends just that in one write. A terminal parses only a
 // few megabytes a second, so while a write is under way newer pictures simply
 // replace each other in the mailbox and the frame loop never waits for it.
 // Resizes and Ctrl-Z are handled in terminal_signals.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -25,7 +27,9 @@
 #include <thread>
 
 #include "platform/presenter.h"
-#include "platform/terminal/cell_encoder.h"
+#include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_mode.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_write_counts.h"
@@ -40,6 +44,11 @@ constexpr std::size_t kColourBytes = 256 * 3;
 constexpr int kWritePollMilliseconds = 20;
 // Without a new picture the writer still wakes this often to notice a resize.
 constexpr auto kIdleWake = std::chrono::milliseconds(100);
+// The longest the terminal is given to answer the queries at start.
+constexpr int kProbeMilliseconds = 200;
+// After that, answers may still come for a while; later than this none is
+// waited for, and a key is no longer read to tell it from them.
+constexpr auto kLateAnswers = std::chrono::seconds(2);
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
 
@@ -57,6 +66,12 @@ struct PictureCopy {
     }
     Picture picture() const { return {pixels, colours}; }
 };
+
+// Gives typed bytes back to the terminal's input, for the shell after the
+// run, where the system still allows it.
+void giveBackKeys(const std::string& keys) {
+    for (char c : keys) ioctl(STDIN_FILENO, TIOCSTI, &c);
+}
 
 bool inputWaiting() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -84,6 +99,23 @@ public:
             tcsetattr(STDIN_FILENO, TCSANOW, &keyInput);
         }
         catchTerminalSignals({inputIsTerminal_, savedInput_, keyInputSettings(savedInput_)});
+        const bool multiplexer = insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+        // The answers come on the input, which must be the terminal.
+        if (inputIsTerminal_ && output_ >= 0) {
+            setGraphicsRelease(nullptr, 0, removeProbeObject);
+            answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds);
+            lateAnswers_ = answersMayComeLate(answers_);
+            lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;
+        }
+        const ModeChoice choice = chooseTerminalMode(answers_, multiplexer, std::getenv("VORMISTALE_TERMINAL"));
+        if (!choice.problem.empty()) writeAll(STDERR_FILENO, (choice.problem + "\n").data(), choice.problem.size() + 1);
+        mode_ = choice.mode;
+        if (mode_ == TerminalMode::kitty) drawing_ = kittyDrawing(answers_.kittySharedMemory);
+        else if (mode_ == TerminalMode::sixel) drawing_ = sixelDrawing(answers_);
+        else drawing_ = cellDrawing(depth_);
+        graphicsLeave_ = graphicsLeave(mode_, answers_);
+        setGraphicsRelease(graphicsLeave_.data(), graphicsLeave_.size(),
+                           mode_ == TerminalMode::kitty ? removeKittyFrames : nullptr);
         writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
         startWriter();
     }
@@ -99,7 +131,14 @@ public:
         if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
         else writer_.join();
         if (output_ >= 0) close(output_);
+        if (!graphicsLeave_.empty()) {
+            writeAll(STDOUT_FILENO, "\x18", 1);  // ends a sequence a cut-off write left open
+            writeAll(STDOUT_FILENO, graphicsLeave_.data(), graphicsLeave_.size());
+        }
+        if (mode_ == TerminalMode::kitty) removeKittyFrames();
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
+        if (lateAnswers_) dropLateAnswers();
+        giveBackKeys(answers_.keys);  // before echo comes back: as if typed now, unseen
         if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
         releaseFatalSignals();
     }
@@ -117,9 +156,30 @@ public:
         wake_.notify_one();
     }
 
-    bool keyWaiting() override { return inputWaiting(); }
+    bool keyWaiting() override {
+        if (answers_.keyPressed) return true;  // typed while the terminal was asked
+        if (lateAnswers_ && std::chrono::steady_clock::now() > lateUntil_) lateAnswers_ = false;
+        if (!lateAnswers_ || !inputWaiting()) return inputWaiting();
+        // The terminal did not answer in time: what comes may be its answers.
+        dropLateAnswers();
+        return answers_.keyPressed;
+    }
 
 private:
+    // Reads what is waiting, keeping only keys (in answers_.keys).
+    void dropLateAnswers() {
+        char bytes[512];
+        while (inputWaiting()) {
+            const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n <= 0) {
+                answers_.keyPressed = true;  // the terminal is gone: that ends the run too
+                return;
+            }
+            lateInput_.append(bytes, static_cast<std::size_t>(n));
+            lateInput_.erase(0, readTerminalAnswers(lateInput_, answers_));
+        }
+    }
+
     // The writer gets no signals but its own faults: the others go to the
     // frame loop's thread, which is where the stop request and the resize
     // note belong.
@@ -154,24 +214,18 @@ private:
         bool redraw = false;
         if (takeRedrawRequest()) {
             const TerminalSize size = measureTerminal(output_);
-            fit_ = fitTerminal(size.columns, size.rows);
-            out_ += kClearScreen;
-            shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
+            const CellSize cell = cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers_);
+            drawing_->resize({size.columns, size.rows, cell}, out_);
             redraw = true;
         }
         const bool draw = havePicture_ && (newPicture || redraw);
-        if (draw) {
-            pictureCells(current_->picture(), fit_, depth_, next_);
-            encodeChanges(shown_, next_, depth_, out_);
-        }
+        if (draw) drawing_->draw(current_->picture(), out_);
         if (out_.empty()) return;
-        if (writeFrame()) {
-            if (draw) std::swap(shown_, next_);
+        const bool whole = writeFrame();
+        if (draw) drawing_->written(whole);
+        if (whole) {
             if (draw) picturesWritten.fetch_add(1, std::memory_order_relaxed);
             pictureBytesWritten.fetch_add(out_.size(), std::memory_order_relaxed);
-        } else {
-            // Cut off: what the terminal shows is no longer known.
-            shown_ = CellGrid::unknown(fit_.columns, fit_.rows);
         }
     }
 
@@ -216,6 +270,14 @@ private:
     const int output_;
     bool inputIsTerminal_ = false;
     termios savedInput_{};
+    // Written by the constructor, then read by the writer alone, but for the
+    // keys the frame loop collects.
+    TerminalAnswers answers_;
+    bool lateAnswers_ = false;
+    std::chrono::steady_clock::time_point lateUntil_{};
+    std::string lateInput_;
+    TerminalMode mode_ = TerminalMode::cells;
+    std::string graphicsLeave_;
 
     // The frame loop's side.
     PictureCopy lastGiven_;
@@ -231,8 +293,7 @@ private:
     // The writer's side.
     std::unique_ptr<PictureCopy> current_ = std::make_unique<PictureCopy>();
     bool havePicture_ = false;
-    TerminalFit fit_{};
-    CellGrid shown_, next_;
+    std::unique_ptr<TerminalDrawing> drawing_;
     std::string out_;
     std::thread writer_;
 };

@@ -25,7 +25,7 @@ ColourDepth colourDepthFor(const char* colorterm) {
 TerminalSize measureTerminal(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {80, 24};
-    return {size.ws_col, size.ws_row};
+    return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
 }  // namespace pc

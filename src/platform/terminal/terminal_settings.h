@@ -30,6 +30,7 @@ ColourDepth colourDepthFor(const char* colorterm);
 
 struct TerminalSize {
     int columns, rows;
+    int pixelWidth = 0, pixelHeight = 0;  // 0 where the terminal does not say
 };
 // The size of the terminal on `fd`; 80 x 24 when it does not say.
 TerminalSize measureTerminal(int fd);

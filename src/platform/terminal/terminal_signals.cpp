@@ -23,6 +23,9 @@ std::atomic<bool> writing{false};
 std::atomic<unsigned> suspensions{0};
 
 TerminalModes modes{};
+std::atomic<const char*> graphicsText{nullptr};
+std::atomic<std::size_t> graphicsSize{0};
+std::atomic<void (*)()> graphicsRelease{nullptr};
 bool catchingStop = false;
 struct sigaction savedResize {};
 struct sigaction savedStop {};
@@ -78,6 +81,12 @@ void giveTerminalBack(int waitLimit) {
         const timespec step{0, kWriterWaitStepNanoseconds};
         nanosleep(&step, nullptr);
     }
+    // CAN first: a cut-off picture write may have left a sequence open.
+    if (const char* text = graphicsText.load()) {
+        writeWaiting(STDOUT_FILENO, "\x18", 1, waitLimit);
+        writeWaiting(STDOUT_FILENO, text, graphicsSize.load(), waitLimit);
+    }
+    if (void (*release)() = graphicsRelease.load()) release();
     writeWaiting(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitLimit);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
 }
@@ -211,6 +220,12 @@ void catchTerminalSignals(const TerminalModes& given) {
     forEachFatalSignal(catchFatal);
 }
 
+void setGraphicsRelease(const char* text, std::size_t size, void (*release)()) {
+    graphicsSize.store(size);
+    graphicsText.store(size > 0 ? text : nullptr);
+    graphicsRelease.store(release);
+}
+
 void releaseTerminalSignals() {
     if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
     catchingStop = false;
@@ -227,6 +242,7 @@ void releaseFatalSignals() {
         if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == giveBackAndPassOn)
             sigaction(signal, &savedFatal[signal], nullptr);
     });
+    setGraphicsRelease(nullptr, 0, nullptr);
     takeBackFaultStack();
 }
 

@@ -24,6 +24,10 @@ struct TerminalModes {
 };
 
 void catchTerminalSignals(const TerminalModes& modes);
+// What a graphics mode gives back before the main screen returns: `text`
+// (in static storage, kept until releaseFatalSignals) written, `release`
+// (signal-safe, or null) called. Set once the mode is known.
+void setGraphicsRelease(const char* text, std::size_t size, void (*release)());
 // Resize and stop: before the presenter gives the terminal back.
 void releaseTerminalSignals();
 // The fatal signals: after it, so that none finds the terminal half given back.

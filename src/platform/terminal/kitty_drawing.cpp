@@ -1,0 +1,194 @@
+// kitty graphics images: each picture a new image of 24-bit pixels, enlarged
+// here to the box (so that every pixel is as the window shows it), through
+// shared memory where the terminal is on this machine. Two image numbers
+// take turns, the new image placed before the old one is deleted, and both
+// in one synchronized update: the picture never blanks.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/terminal/pixel_box.h"
+#include "platform/terminal/terminal_drawing.h"
+
+namespace pc {
+namespace {
+
+constexpr int kImageIds[2] = {7301, 7302};
+constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
+// Compressed pixels go in chunks of at most this many base64 bytes.
+constexpr std::size_t kChunk = 4096;
+// Without shared memory every picture goes through the terminal's input:
+// keep it to 640 x 480.
+constexpr int kStreamMaxScale = 2;
+
+// The shared-memory objects sent and perhaps not yet taken (the terminal
+// removes each once it has read it): a ring of names, removed at the end.
+constexpr int kFramesInFlight = 64;
+constexpr std::size_t kNameSize = 64;
+char frameNames[kFramesInFlight][kNameSize];  // "/dev/shm/..." ("" unused)
+std::atomic<int> nextFrameName{0};
+
+void removeFrameName(int slot) {
+    if (frameNames[slot][0] != '\0') unlink(frameNames[slot]);  // unlink alone: signal-safe
+    frameNames[slot][0] = '\0';
+}
+
+void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < size; i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, size - i);
+        std::uint32_t word = 0;
+        for (std::size_t j = 0; j < 3; ++j) word = word << 8 | (j < n ? bytes[i + j] : 0u);
+        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
+    }
+}
+
+void number(std::string& out, long value) { out += std::to_string(value); }
+
+// The picture enlarged into the box as red, green, blue bytes: each picture
+// row once, then copied for the box rows that show it again. Each pixel is
+// stored as a whole word, the next one's store overwriting its fourth byte;
+// `out` has a byte to spare at the end for the last.
+void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* rgb = picture.colours + 3 * i;
+        std::memcpy(&colours[i], rgb, 3);  // red, green, blue first in memory, whatever the byte order
+        reinterpret_cast<unsigned char*>(&colours[i])[3] = 0;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(box.width) * 3;
+    int lastRow = -1;
+    for (int y = 0; y < box.height; ++y) {
+        unsigned char* row = out + static_cast<std::size_t>(y) * rowBytes;
+        const int source = boxPictureRow(box, y);
+        if (source == lastRow) {
+            std::memcpy(row, row - rowBytes, rowBytes);
+            continue;
+        }
+        lastRow = source;
+        const std::uint8_t* pixels = picture.pixels + source * kPictureWidth;
+        for (int x = 0; x < box.width; ++x) std::memcpy(row + 3 * x, &colours[pixels[columns[x]]], 4);
+    }
+}
+
+class KittyDrawing final : public TerminalDrawing {
+public:
+    explicit KittyDrawing(bool sharedMemory) : sharedMemory_(sharedMemory) {}
+
+    void resize(const TerminalGeometry& geometry, std::string& out) override {
+        cell_ = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
+                           sharedMemory_ ? 0 : kStreamMaxScale);
+        columns_.resize(static_cast<std::size_t>(box_.width));
+        for (int x = 0; x < box_.width; ++x) columns_[x] = boxPictureColumn(box_, x);
+        out += "\x1B_Ga=d,d=A,q=2\x1B\\";
+        out += kBlackScreen;
+    }
+
+    void draw(const Picture& picture, std::string& out) override {
+        const std::size_t size = static_cast<std::size_t>(box_.width) * box_.height * 3;
+        const int id = kImageIds[turn_], old = kImageIds[1 - turn_];
+        out += "\x1B[?2026h";
+        // The image is put at the cursor: the cell holding the box's corner.
+        out += "\x1B[";
+        number(out, box_.top / cell_.height + 1);
+        out += ';';
+        number(out, box_.left / cell_.width + 1);
+        out += 'H';
+        out += "\x1B_Ga=T,f=24,q=2,C=1,s=";
+        number(out, box_.width);
+        out += ",v=";
+        number(out, box_.height);
+        out += ",i=";
+        number(out, id);
+        out += ",X=";
+        number(out, box_.left % cell_.width);
+        out += ",Y=";
+        number(out, box_.top % cell_.height);
+        if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
+        out += "\x1B_Ga=d,d=I,q=2,i=";
+        number(out, old);
+        out += "\x1B\\\x1B[?2026l";
+    }
+
+    void written(bool whole) override {
+        if (whole) turn_ = 1 - turn_;
+    }
+
+private:
+    bool sendShared(const Picture& picture, std::size_t size, std::string& out) {
+        const int slot = nextFrameName.fetch_add(1) % kFramesInFlight;
+        removeFrameName(slot);
+        char name[kNameSize - 8];
+        std::snprintf(name, sizeof name, "/vormistale-%ld-%d", static_cast<long>(getpid()), slot);
+        const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
+        // Written from a buffer of our own rather than mapped: no page faults
+        // on a fresh object each refresh.
+        pixels_.resize(size + 1);
+        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = write(fd, pixels_.data() + done, size - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+        if (done < size) {
+            removeFrameName(slot);
+            return false;
+        }
+        out += ",t=s,S=";
+        number(out, static_cast<long>(size));
+        out += ';';
+        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
+        out += "\x1B\\";
+        return true;
+    }
+
+    void sendInStream(const Picture& picture, std::size_t size, std::string& out) {
+        pixels_.resize(size + 1);
+        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        uLongf packedSize = compressBound(static_cast<uLong>(size));
+        packed_.resize(packedSize);
+        compress2(packed_.data(), &packedSize, pixels_.data(), static_cast<uLong>(size), 1);
+        text_.clear();
+        base64(packed_.data(), packedSize, text_);
+        out += ",t=d,o=z,";
+        for (std::size_t at = 0;; at += kChunk) {
+            const bool last = at + kChunk >= text_.size();
+            out += last ? "m=0;" : "m=1;";
+            out.append(text_, at, kChunk);
+            out += "\x1B\\";
+            if (last) break;
+            out += "\x1B_G";
+        }
+    }
+
+    const bool sharedMemory_;
+    CellSize cell_{};
+    PixelBox box_{};
+    std::vector<int> columns_;
+    int turn_ = 0;
+    std::vector<unsigned char> pixels_, packed_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalDrawing> kittyDrawing(bool sharedMemory) { return std::make_unique<KittyDrawing>(sharedMemory); }
+
+void removeKittyFrames() {
+    for (int slot = 0; slot < kFramesInFlight; ++slot) removeFrameName(slot);
+}
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+#pragma once
+// The picture as one sixel image drawn from the window's top-left pixel
+// (sixel display mode: no scrolling, no cursor involved), so that it can
+// land anywhere to the pixel: the rows above the box are empty bands, the
+// columns left of it skipped in each colour's line. Pixels never set are
+// transparent, so a band left empty keeps what the terminal shows there:
+// given the picture it shows, only the bands of six rows that changed are
+// sent.
+//
+// Every colour register is set from the picture's colours. Sixel colours are
+// percentages, so each 8-bit level goes as the nearest one: the terminal
+// shows it within 1.3 levels.
+#include <cstdint>
+#include <string>
+
+#include "platform/presenter.h"
+#include "platform/terminal/pixel_box.h"
+
+namespace pc {
+
+// `shown`: the picture the terminal shows in the same box, or null where
+// that is not known (then every band is sent).
+void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, std::string& out);
+
+// The sixel percentage for an 8-bit level.
+int sixelLevel(std::uint8_t level);
+
+}  // namespace pc

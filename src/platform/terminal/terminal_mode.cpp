@@ -1,0 +1,30 @@
+#include "platform/terminal/terminal_mode.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace pc {
+
+bool insideMultiplexer(const char* tmux, const char* sty, const char* term) {
+    if ((tmux && *tmux) || (sty && *sty)) return true;
+    const std::string_view name = term ? term : "";
+    return name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
+}
+
+ModeChoice chooseTerminalMode(const TerminalAnswers& answers, bool multiplexer, const char* forced) {
+    const std::string_view name = forced ? forced : "";
+    if (name == "cells") return {TerminalMode::cells, {}};
+    if (name == "sixel") return {TerminalMode::sixel, {}};
+    if (name == "kitty") return {TerminalMode::kitty, {}};
+    std::string problem;
+    if (!name.empty())
+        problem = "VORMISTALE_TERMINAL=" + std::string(name) + " is not one of cells, sixel, kitty: chosen by the terminal.";
+    if (multiplexer) return {TerminalMode::cells, problem};
+    if (answers.kitty) return {TerminalMode::kitty, problem};
+    // Fewer than 256 registers would show the wrong colours.
+    if (answers.sixel && (answers.colourRegisters == 0 || answers.colourRegisters >= 256))
+        return {TerminalMode::sixel, problem};
+    return {TerminalMode::cells, problem};
+}
+
+}  // namespace pc

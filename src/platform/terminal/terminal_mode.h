@@ -1,0 +1,25 @@
+#pragma once
+// Which way the picture goes: the best the terminal proves it shows (kitty
+// graphics, then sixel, then cells), unless VORMISTALE_TERMINAL names one.
+// Behind a multiplexer (tmux, screen), which swallows graphics unless told
+// otherwise and answers the queries itself, cells.
+#include <string>
+
+#include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_probe.h"
+
+namespace pc {
+
+// Whether a multiplexer sits between us and the terminal, by the
+// environment it sets (TMUX, STY) or the TERM it gives.
+bool insideMultiplexer(const char* tmux, const char* sty, const char* term);
+
+struct ModeChoice {
+    TerminalMode mode;
+    std::string problem;  // a line for the user where VORMISTALE_TERMINAL names no mode
+};
+
+// forced: VORMISTALE_TERMINAL (null or empty: choose).
+ModeChoice chooseTerminalMode(const TerminalAnswers& answers, bool multiplexer, const char* forced);
+
+}  // namespace pc

@@ -1,0 +1,202 @@
+#include "platform/terminal/terminal_probe.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+constexpr char kEscape = '\x1B';
+
+// The numbers of a CSI sequence's parameters, separated by ';' (a missing
+// one counts as 0); stops at the first byte that is neither.
+int numbers(std::string_view text, int* values, int most) {
+    int count = 0, value = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (value > 1000000) value = 1000000;
+            any = true;
+        } else if (c == ';') {
+            if (count < most) values[count++] = value;
+            value = 0;
+            any = true;
+        } else {
+            break;
+        }
+    }
+    if (any && count < most) values[count++] = value;
+    return count;
+}
+
+void readControlSequence(std::string_view body, char final, TerminalAnswers& answers) {
+    int values[32];
+    if (final == 'c' && !body.empty() && body[0] == '?') {  // the attributes: CSI ? 6x ; a ; b ... c
+        const int n = numbers(body.substr(1), values, 32);
+        for (int i = 1; i < n; ++i)
+            if (values[i] == 4) answers.sixel = true;
+        answers.attributesSeen = true;
+    } else if (final == 't') {
+        const int n = numbers(body, values, 3);
+        if (n == 3 && values[0] == 6) answers.cellHeight = values[1], answers.cellWidth = values[2];
+        if (n == 3 && values[0] == 4) answers.textHeight = values[1], answers.textWidth = values[2];
+    } else if (final == 'y' && body.size() > 1 && body[0] == '?' && body.back() == '$') {  // CSI ? 80 ; m $ y
+        const int n = numbers(body.substr(1), values, 2);
+        if (n == 2 && values[0] == 80) answers.sixelDisplayMode = values[1];
+    } else if (final == 'S' && !body.empty() && body[0] == '?') {  // CSI ? 1 ; 0 ; registers S
+        const int n = numbers(body.substr(1), values, 3);
+        if (n == 3 && values[0] == 1 && values[1] == 0) answers.colourRegisters = values[2];
+    }
+}
+
+// The body of a string sequence (DCS or APC), without its introducer and ST.
+void readStringSequence(char kind, std::string_view body, TerminalAnswers& answers) {
+    if (kind == 'P' && body.substr(0, 2) == ">|") {  // XTVERSION: DCS > | name ST
+        const std::string_view name = body.substr(2);
+        if (name.substr(0, 6) == "XTerm(") numbers(name.substr(6), &answers.xtermPatch, 1);
+    } else if (kind == '_' && !body.empty() && body[0] == 'G') {  // kitty: APC G i=N ; OK ST
+        int id = 0;
+        if (body.substr(1, 2) == "i=") numbers(body.substr(3), &id, 1);
+        const bool ok = body.size() >= 3 && body.substr(body.size() - 3) == ";OK";
+        if (ok && id == kKittyQueryId) answers.kitty = true;
+        if (ok && id == kKittySharedMemoryQueryId) answers.kittySharedMemory = true;
+    }
+}
+
+std::string base64(std::string_view bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t word = 0;
+        for (std::size_t j = 0; j < 3; ++j)
+            word = word << 8 | (j < n ? static_cast<std::uint8_t>(bytes[i + j]) : 0u);
+        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
+    }
+    return out;
+}
+
+// The probe's shared-memory object while it may exist, for removeProbeObject.
+char probeObjectPath[64];
+
+// A 3-byte shared-memory object for kitty's shared-memory query; its name,
+// or empty where none could be made.
+std::string makeProbeObject() {
+    char name[48];
+    std::snprintf(name, sizeof name, "/vormistale-probe-%ld", static_cast<long>(getpid()));
+    const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    std::snprintf(probeObjectPath, sizeof probeObjectPath, "/dev/shm%s", name);
+    const char pixel[3] = {0, 0, 0};
+    const bool written = write(fd, pixel, 3) == 3;
+    close(fd);
+    if (!written) {
+        removeProbeObject();
+        return {};
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string terminalQueries(bool graphics, std::string_view sharedMemoryName) {
+    // The cell size and the text area in pixels; xterm's version and the
+    // sixel display mode, whose meaning changed between xterm's versions.
+    std::string out = "\x1B[16t\x1B[14t";
+    if (graphics) {
+        out += "\x1B_Gi=" + std::to_string(kKittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
+        if (!sharedMemoryName.empty())
+            out += "\x1B_Gi=" + std::to_string(kKittySharedMemoryQueryId) + ",s=1,v=1,a=q,t=s,f=24;" +
+                   base64(sharedMemoryName) + "\x1B\\";
+        // The sixel colour registers before and after asking for 256.
+        out += "\x1B[>q\x1B[?80$p\x1B[?1;1S\x1B[?1;3;256S\x1B[?1;1S";
+    }
+    out += "\x1B[c";
+    return out;
+}
+
+std::size_t readTerminalAnswers(std::string_view text, TerminalAnswers& answers) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != kEscape) {
+            answers.keyPressed = true;
+            answers.keys += text[at++];
+            continue;
+        }
+        if (at + 1 >= text.size()) return at;
+        const char kind = text[at + 1];
+        if (kind == '[') {
+            std::size_t end = at + 2;
+            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
+            if (end >= text.size()) return at;
+            readControlSequence(text.substr(at + 2, end - at - 2), text[end], answers);
+            at = end + 1;
+        } else if (kind == 'P' || kind == '_') {
+            const std::size_t end = text.find("\x1B\\", at + 2);
+            if (end == std::string_view::npos) return at;
+            readStringSequence(kind, text.substr(at + 2, end - at - 2), answers);
+            at = end + 2;
+        } else {  // a key with Alt, or Escape itself
+            answers.keyPressed = true;
+            answers.keys += text[at++];
+        }
+    }
+    return at;
+}
+
+TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds) {
+    const std::string object = graphics ? makeProbeObject() : std::string();
+    const std::string queries = terminalQueries(graphics, object);
+    TerminalAnswers answers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const char* data = queries.data();
+    std::size_t left = queries.size();
+    std::string pending;
+    while (!answers.attributesSeen) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        pollfd fds[2] = {{input, POLLIN, 0}, {output, static_cast<short>(left > 0 ? POLLOUT : 0), 0}};
+        const int wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        if (poll(fds, 2, wait) < 0) continue;  // EINTR: a resize, say
+        if (fds[1].revents & POLLOUT) {
+            const ssize_t n = write(output, data, left);
+            if (n > 0) data += n, left -= static_cast<std::size_t>(n);
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+        if (fds[0].revents & POLLIN) {
+            char bytes[512];
+            const ssize_t n = read(input, bytes, sizeof bytes);
+            if (n <= 0) continue;
+            pending.append(bytes, static_cast<std::size_t>(n));
+            pending.erase(0, readTerminalAnswers(pending, answers));
+        }
+    }
+    removeProbeObject();  // kitty removes it itself once read, but it may not have
+    return answers;
+}
+
+void removeProbeObject() {
+    if (probeObjectPath[0] != '\0') unlink(probeObjectPath);
+    probeObjectPath[0] = '\0';
+}
+
+bool answersMayComeLate(const TerminalAnswers& answers) { return !answers.attributesSeen; }
+
+CellSize cellSizeFrom(int columns, int rows, int pixelWidth, int pixelHeight, const TerminalAnswers& answers) {
+    if (columns <= 0 || rows <= 0) return {};
+    if (pixelWidth > 0 && pixelHeight > 0 && pixelWidth >= columns && pixelHeight >= rows)
+        return {pixelWidth / columns, pixelHeight / rows};
+    if (answers.cellWidth > 0 && answers.cellHeight > 0) return {answers.cellWidth, answers.cellHeight};
+    if (answers.textWidth >= columns && answers.textHeight >= rows)
+        return {answers.textWidth / columns, answers.textHeight / rows};
+    return {};
+}
+
+}  // namespace pc

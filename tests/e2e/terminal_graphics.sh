@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The real binary in real terminals under a private Xvfb, as a person runs it
+# from a shell there: sixel in xterm (as a VT340 with 256 colour registers)
+# and in mlterm, kitty graphics in kitty, cells in an xterm without sixel.
+# While the picture is up the demo is paused (SIGSTOP) and the screen taken:
+# the picture must be the 4:3 box, largest that fits, centred, every picture
+# pixel one sharp block, in the colour registers' colours, and the box scaled
+# back must be a frame vormistale-shot draws. Then a key ends the run: status
+# 0, stty as before, the main screen back with no picture left; SIGTERM and
+# SIGSEGV give the terminal back too, and kitty's shared memory is removed.
+# Usage: terminal_graphics.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/common.sh"
+for tool in Xvfb xterm mlterm kitty xdotool import convert python3; do
+  command -v $tool >/dev/null || { echo "not installed: $tool"; exit 77; }
+done
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY TMUX TMUX_PANE
+# A fault under the sanitizers: their report, uncoloured (the checks look for colours left).
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:color=never UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}color=never
+work=$(mktemp -d /tmp/vormistale-graphics.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The frames of the first 1.6 s, a millisecond apart: the paused picture is one of them.
+mkdir "$work/frames"
+(cd "$work" && "$build/vormistale-shot" --frames 1600 --fps 1000 "$work/frames" >/dev/null 2>&1) ||
+  { echo "FAIL: vormistale-shot drew no frames"; exit 1; }
+
+base=$((200 + $$ % 300 * 100))  # well away from the X servers of other tests
+FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
+# run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
+# expected. EXTENT: the largest image the terminal shows (xterm's), if any.
+run_case() {
+  local case_number=$1 name=$2 how=$3 levels=$4 mode=$5; shift 5
+  local dir=$work/$name; mkdir "$dir"
+  # xterm keeps a log of all it is sent: the end of the run can be read there.
+  [ "$1" = xterm ] && set -- "${@:1:$#-1}" -l -lf "$dir/xterm.log" -e
+  local out; out=$(
+  exec 3>&1 >"$dir/log" 2>&1
+  pass() { echo "ok: $*" >&3; }
+  fail() { echo "FAIL: $*" >&3; }
+  # A display of our own (-displayfd would race with the other cases' servers), the next free one
+  # where another test holds it: ours only if our server is still running once it answers.
+  local xvfb display try
+  for try in 0 1 2 3 4 5 6 7 8 9; do
+    display=:$((base + case_number + 10 * try))
+    Xvfb "$display" -screen 0 1400x1050x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
+    wait_for 10 eval "! kill -0 $xvfb 2>/dev/null || DISPLAY=$display xdpyinfo >/dev/null 2>&1"
+    kill -0 $xvfb 2>/dev/null && break
+    xvfb=
+  done
+  [ -n "$xvfb" ] || { fail "$name: no X server of its own"; exit; }
+  # The shell inside the terminal: its size, then the demo, then what it left.
+  cat >"$dir/inner.sh" <<INNER
+echo \$\$ >"$dir/shell"
+python3 -c 'import fcntl,termios,struct; print(*struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' >"$dir/size"
+s0=\$(stty -g)
+cd "$dir" && env -u DISPLAY $VARS "$build/vormistale"
+echo \$? >"$dir/status"
+[ "\$(stty -g)" = "\$s0" ] && same=same || same=changed
+# What waits for the shell: the key, and nothing the terminal answered.
+stty -echo -icanon min 0 time 3; head -c 256 | od -An -tx1 | tr -d ' \n' >"$dir/input"; stty "\$s0"
+echo \$same >"$dir/tty"
+sleep 60
+INNER
+  DISPLAY=$display "$@" bash "$dir/inner.sh" & local term=$!
+  demo() { ps -o pid=,comm= --ppid "$(cat "$dir/shell" 2>/dev/null)" 2>/dev/null | awk '$2 == "vormistale" {print $1}'; }
+  if ! wait_for 20 eval '[ -n "$(demo)" ]'; then fail "$name: the demo did not start"; kill $term $xvfb; exit; fi
+  local pid; pid=$(demo)
+  sleep 1.2
+  kill -STOP "$pid"; sleep 0.5
+  DISPLAY=$display import -window root "$dir/shot.png"
+  kill -CONT "$pid"
+  case $how in
+    key) DISPLAY=$display xdotool mousemove 200 200 key x ;;
+    *) kill -s "$how" "$pid" ;;
+  esac
+  wait_for 15 test -s "$dir/tty" || fail "$name: the run did not end after $how"
+  # The terminal may still be working through the pictures sent before the end: give it 3 s to
+  # show the main screen with no picture (nothing coloured left).
+  coloured() { DISPLAY=$display import -window root "$dir/after.png" &&
+    [ "$(convert "$dir/after.png" -colorspace HSL -channel G -separate -format '%[fx:maxima]' info:)" != 0 ]; }
+  for _ in 1 2 3 4 5 6; do sleep 0.5; coloured || break; done
+  local status; status=$(cat "$dir/status" 2>/dev/null)
+  case $how in
+    key) [ "$status" = 0 ] && pass "$name: status 0 after a key" || fail "$name: status $status after a key" ;;
+    TERM) [ "$status" = 0 ] && pass "$name: SIGTERM ends the run, status 0" || fail "$name: status $status after SIGTERM" ;;
+    SEGV) [[ $status =~ ^(139|1)$ ]] && pass "$name: SIGSEGV: status $status" || fail "$name: status $status after SIGSEGV" ;;
+  esac
+  [ "$(cat "$dir/tty" 2>/dev/null)" = same ] && pass "$name: stty as before" || fail "$name: stty changed"
+  local input want=''; input=$(cat "$dir/input" 2>/dev/null)
+  [ "$how" = key ] && want=78  # the x pressed
+  [ "$input" = "$want" ] && pass "$name: the shell gets [${want:-nothing}] (no answer of the terminal)" ||
+    fail "$name: the shell would get bytes [$input], not [$want]"
+  if [ -e "$dir/xterm.log" ] && [ "$how" != SEGV ]; then
+    python3 - "$dir/xterm.log" <<'PY' && pass "$name: the report after the picture screen, nothing else" || fail "$name: no clean report after the picture screen"
+import sys
+log = open(sys.argv[1], 'rb').read()
+tail = log[log.rfind(b'\x1b[?1049l') + 8:]
+sys.exit(0 if b'\x1b[?1049l' in log and tail.rstrip().endswith(b'frames per second.') and b'\x1b' not in tail else 1)
+PY
+  fi
+  ls /dev/shm | grep -Eq "^vormistale-(probe-)?$pid(-|$)" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
+  kill $term 2>/dev/null; kill $xvfb 2>/dev/null
+  echo "$pid" >"$dir/pid"
+  # The text area: the black the picture screen is cleared to, on the white of the terminal.
+  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" >&3 ||
+    { echo "FAIL: $name: the screenshots do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
+  )
+  printf '%s\n' "$out"
+  [ -z "$(printf '%s\n' "$out" | grep '^FAIL')" ]
+}
+
+results=$work/results
+EXTENT=1000 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
+VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white -e >"$results.2" &
+VARS='' run_case 3 kitty key exact kitty kitty --config NONE -o background=#ffffff -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
+EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
+VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
+wait
+EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
+VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --fontsize=19 -e >"$results.8" &
+VARS='' run_case 6 kitty-sigsegv SEGV exact kitty kitty --config NONE -o background=#ffffff >"$results.6" &
+wait
+cat "$results".*
+failures=$(cat "$results".* | grep -c '^FAIL')
+[ "$failures" = 0 ] && { echo "all passed"; exit 0; }
+echo "$failures failed"; exit 1
