@@ -58,27 +58,38 @@ TestPicture photoLikePicture() {
     return p;
 }
 
-TestPicture logoPicture() {
-    TestPicture p{"logo", 300, 200, {}};
-    constexpr int kSub = 4;  // samples a side, for smooth edges
+// Fills p with colourAt(x, y), a colour {r, g, b} at any point of the picture,
+// averaged over 4 x 4 samples in each pixel, for smooth edges.
+template <typename ColourAt>
+void fillSupersampled(TestPicture& p, ColourAt colourAt) {
+    constexpr int kSub = 4;  // samples a side
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             double r = 0, g = 0, b = 0;
             for (int sy = 0; sy < kSub; ++sy) {
                 for (int sx = 0; sx < kSub; ++sx) {
-                    const double fx = x + (sx + 0.5) / kSub, fy = y + (sy + 0.5) / kSub;
-                    double cr = 250, cg = 250, cb = 245;                                              // paper
-                    if (std::hypot(fx - 90, fy - 100) < 60) cr = 200, cg = 30, cb = 40;             // red disc
-                    if (fx > 150 && fx < 270 && fy > 50 && fy < 150) cr = 20, cg = 60, cb = 160;    // blue block
-                    if (fy > 80 && fy < 120 && fx > 170 && fx < 250 && fy - 80 < (fx - 170) / 2) {  // gold wedge
-                        cr = 240, cg = 190, cb = 30;
-                    }
+                    const auto [cr, cg, cb] = colourAt(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub);
                     r += cr, g += cg, b += cb;
                 }
             }
             p.srgb.insert(p.srgb.end(), {level(r / 16), level(g / 16), level(b / 16)});
         }
     }
+}
+
+struct Rgb {
+    double r, g, b;
+};
+
+TestPicture logoPicture() {
+    TestPicture p{"logo", 300, 200, {}};
+    fillSupersampled(p, [](double fx, double fy) {
+        Rgb c{250, 250, 245};                                                       // paper
+        if (std::hypot(fx - 90, fy - 100) < 60) c = {200, 30, 40};                  // red disc
+        if (fx > 150 && fx < 270 && fy > 50 && fy < 150) c = {20, 60, 160};         // blue block
+        if (fy > 80 && fy < 120 && fx > 170 && fx < 250 && fy - 80 < (fx - 170) / 2) c = {240, 190, 30};  // gold wedge
+        return c;
+    });
     return p;
 }
 
@@ -109,31 +120,21 @@ TestPicture illustrationPicture() {
     };
     const Blob blobs[] = {{70, 150, 60, 230, 60, 50},   {160, 110, 70, 250, 200, 40}, {250, 160, 55, 60, 170, 230},
                           {120, 60, 35, 150, 70, 200},  {260, 60, 40, 70, 200, 90},   {200, 210, 30, 250, 120, 180}};
-    constexpr int kSub = 4;  // samples a side, for smooth outlines
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            double r = 0, g = 0, b = 0;
-            for (int sy = 0; sy < kSub; ++sy) {
-                for (int sx = 0; sx < kSub; ++sx) {
-                    const double fx = x + (sx + 0.5) / kSub, fy = y + (sy + 0.5) / kSub;
-                    double cr = 200 + 30 * fy / p.height, cg = 225, cb = 250;  // sky
-                    for (const Blob& blob : blobs) {  // later shapes lie over earlier ones
-                        const double d = std::hypot(fx - blob.x, fy - blob.y);
-                        if (d >= blob.radius) continue;
-                        if (d > blob.radius - 3) {
-                            cr = cg = cb = 25;  // the outline
-                            continue;
-                        }
-                        // Lit from the upper left: brighter toward that side.
-                        const double light = 0.75 + 0.35 * ((blob.x - fx) + (blob.y - fy)) / (2 * blob.radius);
-                        cr = blob.r * light, cg = blob.g * light, cb = blob.b * light;
-                    }
-                    r += cr, g += cg, b += cb;
-                }
+    fillSupersampled(p, [&](double fx, double fy) {
+        Rgb c{200 + 30 * fy / p.height, 225, 250};  // sky
+        for (const Blob& blob : blobs) {             // later shapes lie over earlier ones
+            const double d = std::hypot(fx - blob.x, fy - blob.y);
+            if (d >= blob.radius) continue;
+            if (d > blob.radius - 3) {
+                c = {25, 25, 25};  // the outline
+                continue;
             }
-            p.srgb.insert(p.srgb.end(), {level(r / 16), level(g / 16), level(b / 16)});
+            // Lit from the upper left: brighter toward that side.
+            const double light = 0.75 + 0.35 * ((blob.x - fx) + (blob.y - fy)) / (2 * blob.radius);
+            c = {blob.r * light, blob.g * light, blob.b * light};
         }
-    }
+        return c;
+    });
     return p;
 }
 
