@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
 #include "platform/terminal/terminal_drawing.h"
 
@@ -29,8 +30,9 @@ constexpr std::size_t kChunk = 4096;
 // keep it to 640 x 480.
 constexpr int kStreamMaxScale = 2;
 
-// The shared-memory objects sent and perhaps not yet taken (the terminal
-// removes each once it has read it): a ring of names, removed at the end.
+// The objects made afresh where none of the kept ones is free yet (kitty is
+// behind), sent and perhaps not yet taken (the terminal removes each once it
+// has read it): a ring of names, removed at the end.
 constexpr int kFramesInFlight = 64;
 constexpr std::size_t kNameSize = 64;
 char frameNames[kFramesInFlight][kNameSize];  // "/dev/shm/..." ("" unused)
@@ -91,6 +93,7 @@ public:
         for (int x = 0; x < box_.width; ++x) columns_[x] = boxPictureColumn(box_, x);
         out += "\x1B_Ga=d,d=A,q=2\x1B\\";
         out += kBlackScreen;
+        frames_.forget();
     }
 
     void draw(const Picture& picture, std::string& out) override {
@@ -121,10 +124,30 @@ public:
 
     void written(bool whole) override {
         if (whole) turn_ = 1 - turn_;
+        else frames_.forget();
     }
 
 private:
     bool sendShared(const Picture& picture, std::size_t size, std::string& out) {
+        if (unsigned char* memory = frames_.next(size)) {
+            scaleIntoBox(picture, box_, columns_, memory);
+            if (const char* name = frames_.publish()) {
+                sharedCommand(name, size, out);
+                return true;
+            }
+        }
+        return sendFreshObject(picture, size, out);
+    }
+
+    void sharedCommand(const char* name, std::size_t size, std::string& out) {
+        out += ",t=s,S=";
+        number(out, static_cast<long>(size));
+        out += ';';
+        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
+        out += "\x1B\\";
+    }
+
+    bool sendFreshObject(const Picture& picture, std::size_t size, std::string& out) {
         const int slot = nextFrameName.fetch_add(1) % kFramesInFlight;
         removeFrameName(slot);
         char name[kNameSize - 8];
@@ -147,11 +170,7 @@ private:
             removeFrameName(slot);
             return false;
         }
-        out += ",t=s,S=";
-        number(out, static_cast<long>(size));
-        out += ';';
-        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
-        out += "\x1B\\";
+        sharedCommand(name, size, out);
         return true;
     }
 
@@ -181,6 +200,7 @@ private:
     int turn_ = 0;
     std::vector<unsigned char> pixels_, packed_;
     std::string text_;
+    KittySharedFrames frames_;
 };
 
 }  // namespace
@@ -189,6 +209,7 @@ std::unique_ptr<TerminalDrawing> kittyDrawing(bool sharedMemory) { return std::m
 
 void removeKittyFrames() {
     for (int slot = 0; slot < kFramesInFlight; ++slot) removeFrameName(slot);
+    removeKittySharedFrames();
 }
 
 }  // namespace pc
