@@ -55,18 +55,53 @@ void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
 
 void number(std::string& out, long value) { out += std::to_string(value); }
 
-// The picture enlarged into the box as red, green, blue bytes: each picture
-// row once, then copied for the box rows that show it again. Each pixel is
-// stored as a whole word, the next one's store overwriting its fourth byte;
-// `out` has a byte to spare at the end for the last.
-void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const std::uint8_t* rgb = picture.colours + 3 * i;
-        std::memcpy(&colours[i], rgb, 3);  // red, green, blue first in memory, whatever the byte order
-        reinterpret_cast<unsigned char*>(&colours[i])[3] = 0;
+// Up to this many pixels across a picture pixel, each picture pixel is one
+// 16-byte store of its colour repeated; beyond, a store a pixel.
+constexpr int kBlockScale = 5;
+
+struct ColourBlocks {
+    unsigned char bytes[256][16];
+
+    explicit ColourBlocks(const Picture& picture) {
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 16; ++k) bytes[i][k] = picture.colours[3 * i + k % 3];
     }
+};
+
+// One picture row enlarged into a box row: each picture pixel `kScale` box
+// pixels across, stored at once, the next one's store overwriting what runs
+// over; the last one exactly, so as not to run into the next row. (With the
+// scale a variable, GCC 12 at -O3 made these stores instructions that need
+// 16-byte alignment, and they faulted.)
+template <int kScale>
+void enlargeRow(const std::uint8_t* pixels, const ColourBlocks& blocks, unsigned char* row) {
+    constexpr std::size_t step = 3 * kScale;
+    constexpr int last = kPictureWidth - 1;
+    for (int x = 0; x < last; ++x) std::memcpy(row + step * x, blocks.bytes[pixels[x]], 16);
+    std::memcpy(row + step * last, blocks.bytes[pixels[last]], step);
+}
+
+using EnlargeRow = void (*)(const std::uint8_t*, const ColourBlocks&, unsigned char*);
+
+// For each scale up to kBlockScale.
+constexpr EnlargeRow kEnlargeRow[kBlockScale + 1] = {nullptr, enlargeRow<1>, enlargeRow<2>, enlargeRow<3>,
+                                                     enlargeRow<4>, enlargeRow<5>};
+
+// The same where the scale is larger or not whole: a box pixel at a time.
+void sampleRow(const std::uint8_t* pixels, const ColourBlocks& blocks, const std::vector<int>& columns, unsigned char* row) {
+    const std::size_t last = columns.size() - 1;
+    for (std::size_t x = 0; x < last; ++x) std::memcpy(row + 3 * x, blocks.bytes[pixels[columns[x]]], 4);
+    std::memcpy(row + 3 * last, blocks.bytes[pixels[columns[last]]], 3);
+}
+
+// The picture enlarged into the box as red, green, blue bytes: each picture
+// row once, then copied for the box rows that show it again. (Leaving the
+// rows that did not change since the memory was last filled would save
+// nothing: in the demo nearly every row changes every frame.)
+void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
+    const ColourBlocks blocks(picture);
     const std::size_t rowBytes = static_cast<std::size_t>(box.width) * 3;
+    const bool blockwise = box.scale > 0 && box.scale <= kBlockScale;
     int lastRow = -1;
     for (int y = 0; y < box.height; ++y) {
         unsigned char* row = out + static_cast<std::size_t>(y) * rowBytes;
@@ -77,7 +112,8 @@ void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector
         }
         lastRow = source;
         const std::uint8_t* pixels = picture.pixels + source * kPictureWidth;
-        for (int x = 0; x < box.width; ++x) std::memcpy(row + 3 * x, &colours[pixels[columns[x]]], 4);
+        if (blockwise) kEnlargeRow[box.scale](pixels, blocks, row);
+        else sampleRow(pixels, blocks, columns, row);
     }
 }
 
@@ -157,7 +193,7 @@ private:
         std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
         // Written from a buffer of our own rather than mapped: no page faults
         // on a fresh object each refresh.
-        pixels_.resize(size + 1);
+        pixels_.resize(size);
         scaleIntoBox(picture, box_, columns_, pixels_.data());
         std::size_t done = 0;
         while (done < size) {
@@ -175,7 +211,7 @@ private:
     }
 
     void sendInStream(const Picture& picture, std::size_t size, std::string& out) {
-        pixels_.resize(size + 1);
+        pixels_.resize(size);
         scaleIntoBox(picture, box_, columns_, pixels_.data());
         uLongf packedSize = compressBound(static_cast<uLong>(size));
         packed_.resize(packedSize);

@@ -45,15 +45,15 @@ unsigned char* KittySharedFrames::next(std::size_t size) {
     if (fd < 0) return nullptr;
     std::snprintf(keptPaths[slot], kPathSize, "/dev/shm%s", name);
     void* memory = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(size + 1)) == 0)
-        memory = mmap(nullptr, size + 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ftruncate(fd, static_cast<off_t>(size_)) == 0)
+        memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (memory == MAP_FAILED) {
         removePath(keptPaths[slot]);
         return nullptr;
     }
     // Every page made now, not at the first picture's writes.
-    std::memset(memory, 0, size + 1);
+    std::memset(memory, 0, size_);
     memory_[slot] = static_cast<unsigned char*>(memory);
     filled_ = slot;
     return memory_[slot];
@@ -77,7 +77,7 @@ void KittySharedFrames::forget() {
     // kitty may still be reading an object: it keeps its own mapping, and
     // the next pictures go into new ones.
     for (int slot = 0; slot < kSlots; ++slot) {
-        if (memory_[slot] != nullptr) munmap(memory_[slot], size_ + 1);
+        if (memory_[slot] != nullptr) munmap(memory_[slot], size_);
         memory_[slot] = nullptr;
         removePath(sentPaths[slot]);
         removePath(keptPaths[slot]);

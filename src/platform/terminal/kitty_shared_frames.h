@@ -19,9 +19,8 @@ public:
     KittySharedFrames& operator=(const KittySharedFrames&) = delete;
     ~KittySharedFrames();
 
-    // Memory of `size` bytes to fill with the next picture (and one byte
-    // to spare after it), or null where none is free yet or the system
-    // refused: then send the picture another way.
+    // Memory of `size` bytes to fill with the next picture, or none where
+    // none is free yet or the system refused: then send the picture another way.
     unsigned char* next(std::size_t size);
     // The name under which kitty finds the picture just filled, for the
     // command ("/..."); null where the system refused it.
