@@ -1,6 +1,7 @@
 // kitty graphics images: each picture a new image of 24-bit pixels, enlarged
-// here to the box (so that every pixel is as the window shows it), through
-// shared memory where the terminal is on this machine. Two image numbers
+// to the box (so that every pixel is as the window shows it), here or, along
+// an axis where that comes out exact, by kitty (kitty_placement), through
+// shared memory where the terminal is on this machine (kitty_shared_frames). Two image numbers
 // take turns, the new image placed before the old one is deleted, and both
 // in one synchronized update: the picture never blanks.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/kitty_placement.h"
 #include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
 #include "platform/terminal/terminal_drawing.h"
@@ -94,25 +96,31 @@ void sampleRow(const std::uint8_t* pixels, const ColourBlocks& blocks, const std
     std::memcpy(row + 3 * last, blocks.bytes[pixels[columns[last]]], 3);
 }
 
-// The picture enlarged into the box as red, green, blue bytes: each picture
-// row once, then copied for the box rows that show it again. (Leaving the
-// rows that did not change since the memory was last filled would save
-// nothing: in the demo nearly every row changes every frame.)
-void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
+// The image kitty is sent, as red, green, blue bytes: across, the picture's
+// columns enlarged to the box here or left for kitty to stretch; down, each
+// picture row once, copied for the box rows that show it again, or left for
+// kitty to stretch. The black after the picture is not written: it stays
+// the zeros the memory started with. (Leaving the rows that did not change
+// since the memory was last filled would save nothing: in the demo nearly
+// every row changes every frame.)
+void fillImage(const Picture& picture, const PixelBox& box, const KittyPlacement& place,
+               const std::vector<int>& columns, unsigned char* out) {
     const ColourBlocks blocks(picture);
-    const std::size_t rowBytes = static_cast<std::size_t>(box.width) * 3;
-    const bool blockwise = box.scale > 0 && box.scale <= kBlockScale;
+    const std::size_t rowBytes = static_cast<std::size_t>(place.across.pixels) * 3;
+    const std::size_t shownBytes = static_cast<std::size_t>(place.across.shown) * 3;
+    const int scale = place.across.cells > 0 ? 1 : box.scale;
+    const bool blockwise = scale > 0 && scale <= kBlockScale;
     int lastRow = -1;
-    for (int y = 0; y < box.height; ++y) {
+    for (int y = 0; y < place.down.shown; ++y) {
         unsigned char* row = out + static_cast<std::size_t>(y) * rowBytes;
-        const int source = boxPictureRow(box, y);
+        const int source = place.down.cells > 0 ? y : boxPictureRow(box, y);
         if (source == lastRow) {
-            std::memcpy(row, row - rowBytes, rowBytes);
+            std::memcpy(row, row - rowBytes, shownBytes);
             continue;
         }
         lastRow = source;
         const std::uint8_t* pixels = picture.pixels + source * kPictureWidth;
-        if (blockwise) kEnlargeRow[box.scale](pixels, blocks, row);
+        if (blockwise) kEnlargeRow[scale](pixels, blocks, row);
         else sampleRow(pixels, blocks, columns, row);
     }
 }
@@ -125,33 +133,43 @@ public:
         cell_ = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
         box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
                            sharedMemory_ ? 0 : kStreamMaxScale);
+        place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);
         columns_.resize(static_cast<std::size_t>(box_.width));
         for (int x = 0; x < box_.width; ++x) columns_[x] = boxPictureColumn(box_, x);
+        pixels_.assign(imageBytes(), 0);
         out += "\x1B_Ga=d,d=A,q=2\x1B\\";
         out += kBlackScreen;
         frames_.forget();
     }
 
     void draw(const Picture& picture, std::string& out) override {
-        const std::size_t size = static_cast<std::size_t>(box_.width) * box_.height * 3;
+        const std::size_t size = imageBytes();
         const int id = kImageIds[turn_], old = kImageIds[1 - turn_];
         out += "\x1B[?2026h";
         // The image is put at the cursor: the cell holding the box's corner.
         out += "\x1B[";
-        number(out, box_.top / cell_.height + 1);
+        number(out, place_.down.cell + 1);
         out += ';';
-        number(out, box_.left / cell_.width + 1);
+        number(out, place_.across.cell + 1);
         out += 'H';
         out += "\x1B_Ga=T,f=24,q=2,C=1,s=";
-        number(out, box_.width);
+        number(out, place_.across.pixels);
         out += ",v=";
-        number(out, box_.height);
+        number(out, place_.down.pixels);
         out += ",i=";
         number(out, id);
         out += ",X=";
-        number(out, box_.left % cell_.width);
+        number(out, place_.across.offset);
         out += ",Y=";
-        number(out, box_.top % cell_.height);
+        number(out, place_.down.offset);
+        if (place_.across.cells > 0) {
+            out += ",c=";
+            number(out, place_.across.cells);
+        }
+        if (place_.down.cells > 0) {
+            out += ",r=";
+            number(out, place_.down.cells);
+        }
         if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
         out += "\x1B_Ga=d,d=I,q=2,i=";
         number(out, old);
@@ -164,9 +182,13 @@ public:
     }
 
 private:
+    std::size_t imageBytes() const {
+        return static_cast<std::size_t>(place_.across.pixels) * static_cast<std::size_t>(place_.down.pixels) * 3;
+    }
+
     bool sendShared(const Picture& picture, std::size_t size, std::string& out) {
         if (unsigned char* memory = frames_.next(size)) {
-            scaleIntoBox(picture, box_, columns_, memory);
+            fillImage(picture, box_, place_, columns_, memory);
             if (const char* name = frames_.publish()) {
                 sharedCommand(name, size, out);
                 return true;
@@ -193,8 +215,7 @@ private:
         std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
         // Written from a buffer of our own rather than mapped: no page faults
         // on a fresh object each refresh.
-        pixels_.resize(size);
-        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        fillImage(picture, box_, place_, columns_, pixels_.data());
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = write(fd, pixels_.data() + done, size - done);
@@ -211,8 +232,7 @@ private:
     }
 
     void sendInStream(const Picture& picture, std::size_t size, std::string& out) {
-        pixels_.resize(size);
-        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        fillImage(picture, box_, place_, columns_, pixels_.data());
         uLongf packedSize = compressBound(static_cast<uLong>(size));
         packed_.resize(packedSize);
         compress2(packed_.data(), &packedSize, pixels_.data(), static_cast<uLong>(size), 1);
@@ -232,6 +252,7 @@ private:
     const bool sharedMemory_;
     CellSize cell_{};
     PixelBox box_{};
+    KittyPlacement place_{};
     std::vector<int> columns_;
     int turn_ = 0;
     std::vector<unsigned char> pixels_, packed_;
