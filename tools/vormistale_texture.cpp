@@ -44,6 +44,8 @@ constexpr const char* kHelp =
     "                  (for comparison; the column's shades then suffer)\n"
     "  --help          show this and exit\n"
     "\n"
+    "IN - reads standard input; a pipe or FIFO is read as it comes, and given up\n"
+    "after 10 s without a byte. A photo's orientation tag is applied.\n"
     "OUT or FILE - writes to standard output. An existing file is replaced only\n"
     "once the new one is whole; a link is followed and the file it points to is\n"
     "replaced. A terminal, pipe or device is written to as it is, never replaced.\n"
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
     const Options options = parseArguments(argc, argv);
     refuseHarmfulOutputs(options);
     LinearPicture picture;
-    if (const std::string why = loadPicture(options.in.c_str(), picture); !why.empty()) {
+    if (const std::string why = loadPicture(options.in.c_str(), picture, options.request.fit); !why.empty()) {
         fail("cannot read " + options.in + ": " + why);
     }
     MadeTexture made;

@@ -2,8 +2,8 @@
 // canvas, the console text, and a person's keys, clicks, taps and files.
 //
 // Where the start goes is marked on the page's performance timeline (for
-// web/bench_page.sh): "script" once the script is parsed, "decoded",
-// "compiled" and "instantiated" for the module, each state the program
+// web/bench_page.sh): "decoded" and "compiled" for the module (start.js),
+// "script" once this script is parsed, "instantiated", each state the program
 // tells the page ("running" as the run begins), and "canvas" when the
 // scene is set up and the picture opens.
 performance.mark('script');
@@ -118,6 +118,17 @@ var page = (function () {
     pick.value = '';
   });
 
+  // Shown an animation frame after the first picture the demo drew is on the
+  // screen (the stylesheet keeps them away until then; the blank one of the
+  // mode set does not count), or at once when the demo cannot start.
+  var controlsShown = false;
+  var offeredSinceOpen = 0;  // pictures offered since the canvas opened: the first is the mode set's
+  function showControls() {
+    if (controlsShown) return;
+    controlsShown = true;
+    requestAnimationFrame(function () { document.body.classList.add('controls-shown'); });
+  }
+
   var pictureWaiting = false;  // a picture offered and not yet put
   var frameAsked = false;
   var putWaiting = [];          // resolvers of picturePut()
@@ -134,6 +145,7 @@ var page = (function () {
                               canvas.width, canvas.height);
       }
       context.putImageData(image, 0, 0);
+      if (offeredSinceOpen > 1) showControls();
     }
     var resolvers = putWaiting;
     putWaiting = [];
@@ -142,11 +154,13 @@ var page = (function () {
 
   var shared = {
     canvas: canvas,
+    showControls: showControls,
     keyWaiting: false,
     console: screenConsole,
     // The program keeps the newest picture of the refreshes; one is put at
     // most each animation frame, when the browser will show it.
     offerPicture: function () {
+      ++offeredSinceOpen;
       pictureWaiting = true;
       if (!frameAsked) {
         frameAsked = true;
@@ -160,6 +174,7 @@ var page = (function () {
     // Counts the pictures opened, for the tests: each run opens one.
     showCanvas: function (shown) {
       if (shown) performance.mark('canvas');
+      offeredSinceOpen = 0;
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },
@@ -204,21 +219,20 @@ var page = (function () {
   return shared;
 })();
 
-// The module compiled and instantiated apart, so that each has its mark.
-if (typeof WebAssembly === 'object') {
-  Module['instantiateWasm'] = function (imports, receiveInstance) {
-    var bytes = getBinary(wasmBinaryFile);
-    performance.mark('decoded');
-    WebAssembly.compile(bytes).then(function (module) {
-      performance.mark('compiled');
-      return WebAssembly.instantiate(module, imports).then(function (instance) {
-        performance.mark('instantiated');
-        receiveInstance(instance, module);
-      });
+// The module, compiled since the page's first script (start.js), is
+// instantiated here; a browser that cannot do it says why in one line.
+Module['instantiateWasm'] = function (imports, receiveInstance) {
+  pageModule.then(function (module) {
+    return WebAssembly.instantiate(module, imports).then(function (instance) {
+      performance.mark('instantiated');
+      receiveInstance(instance, module);
     });
-    return {};  // the exports come through receiveInstance
-  };
-}
+  }).catch(function (error) {
+    page.console.putLine('The demo cannot start in this browser: ' + (error && error.message || error));
+    page.showControls();
+  });
+  return {};  // the exports come through receiveInstance
+};
 
 Module['stdout'] = page.console.put;
 Module['stderr'] = page.console.put;

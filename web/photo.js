@@ -8,22 +8,30 @@ var photo = (function () {
   var download = document.getElementById('download');
   var fit = document.getElementById('fit');
   var tile = document.getElementById('tile');
-  var makerUrl = null;
+  var maker = null;     // a promise of the maker's worker script (a blob address) and module
   var worker = null;
+  var asked = 0;        // counts the pictures asked for, so that one superseded starts no worker
   var current = null;   // the picture the texture came from, made again when a choice changes
   var ticker = null;
 
-  function makerScript() {
-    if (!makerUrl) {
-      var text = atob(document.getElementById('texture-maker').textContent.trim());
-      var bytes = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      makerUrl = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+  // The maker's script and module, one gzip stream in the page (the script's
+  // length on its element), unpacked once, when the first photo comes.
+  function makerParts() {
+    if (!maker) {
+      var element = document.getElementById('texture-maker');
+      var scriptBytes = Number(element.dataset.scriptBytes);
+      maker = new Response(pageUnpacked(element)).arrayBuffer().then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        return { url: URL.createObjectURL(new Blob([bytes.subarray(0, scriptBytes)], { type: 'text/javascript' })),
+                 wasm: bytes.slice(scriptBytes) };
+      });
+      maker.catch(function () { maker = null; });
     }
-    return makerUrl;
+    return maker;
   }
 
   function stop() {
+    ++asked;
     if (worker) worker.terminate();
     worker = null;
     clearInterval(ticker);
@@ -63,44 +71,53 @@ var photo = (function () {
     stop();
     current = file;
     download.hidden = true;
-    var job = worker = new Worker(makerScript());
     var started = performance.now();
     var stage = stages.decoding;
     document.body.classList.add('making');
     ticker = setInterval(function () { showProgress(file.name, started, stage); }, 100);
     var made = null;
-    job.onmessage = function (event) {
-      var answer = event.data;
-      if (answer.progress) {
-        var at = answer;
-        stage = function () { return stages[at.progress](at); };
-        showProgress(file.name, started, stage);
-      } else if (answer.made) {
-        // On the column at once; what was made is said when the figure to compare with comes.
-        made = answer.made;
-        clearInterval(ticker);
-        status.hidden = true;
-        if (download.href) URL.revokeObjectURL(download.href);
-        download.href = URL.createObjectURL(new Blob([made.png], { type: 'image/png' }));
-        download.hidden = false;
-        page.offerTexture(made.png, null);
-      } else if (made) {
-        stop();
-        page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
-      } else {
-        stop();
-        current = null;
-        page.refuseTexture(said(file.name, answer));
-      }
-    };
-    // The maker ran out of memory, or the worker could not start at all.
-    job.onerror = function (event) {
-      event.preventDefault();
+    var ask = asked;
+    function failed(why) {
       stop();
       current = null;
-      page.refuseTexture(said(file.name, { failed: event.message || 'it stopped' }));
-    };
-    job.postMessage({ file: file, stretch: fit.value === 'stretch', tile: tile.checked });
+      page.refuseTexture(said(file.name, { failed: why }));
+    }
+    makerParts().then(function (parts) {
+      if (ask !== asked) return;  // another picture came meanwhile, or one the loader takes
+      var job = worker = new Worker(parts.url);
+      job.onmessage = function (event) {
+        var answer = event.data;
+        if (answer.progress) {
+          var at = answer;
+          stage = function () { return stages[at.progress](at); };
+          showProgress(file.name, started, stage);
+        } else if (answer.made) {
+          // On the column at once; what was made is said when the figure to compare with comes.
+          made = answer.made;
+          clearInterval(ticker);
+          status.hidden = true;
+          if (download.href) URL.revokeObjectURL(download.href);
+          download.href = URL.createObjectURL(new Blob([made.png], { type: 'image/png' }));
+          download.hidden = false;
+          page.offerTexture(made.png, null);
+        } else if (made) {
+          stop();
+          page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
+        } else {
+          stop();
+          current = null;
+          page.refuseTexture(said(file.name, answer));
+        }
+      };
+      // The maker ran out of memory, or the worker could not start at all.
+      job.onerror = function (event) {
+        event.preventDefault();
+        failed(event.message || 'it stopped');
+      };
+      job.postMessage({ file: file, stretch: fit.value === 'stretch', tile: tile.checked, wasm: parts.wasm });
+    }, function (error) {
+      if (ask === asked) failed('it cannot be unpacked: ' + (error && error.message || error));
+    });
   }
 
   function remake() { if (current) make(current); }

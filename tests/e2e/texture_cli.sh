@@ -26,7 +26,7 @@ convert photo.png -colors 64 photo.gif
 convert photo.png -depth 16 -alpha set -channel A -fx 'i/w' +channel photo16-alpha.png
 convert photo.png -colorspace gray -depth 8 grey.png
 convert photo.png -colors 200 -type Palette photo-palette.png
-# (BMP and TGA are read by the same decoder; the unit tests read them too.)
+# (BMP and TGA, and the files to refuse, in the maker's unit tests.)
 for picture in photo.png photo.jpg photo.gif photo16-alpha.png grey.png photo-palette.png; do
   "$maker" "$picture" "out-$picture.png" >out.txt 2>err.txt
   rc=$?

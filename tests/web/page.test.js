@@ -317,9 +317,13 @@ for (const [what, bytes] of brokenFiles) {
   });
 }
 
+// The controls come an animation frame after the demo's first picture.
+const controlsShown = (page) => page.waitForSelector('.controls label', { visible: true, timeout: 5000 });
+
 // Two ways a user's own texture arrives: picked with the button, or dropped on the page.
 const giveTexture = {
   'picked with the button': async (page, file) => {
+    await controlsShown(page);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
     await chooser.accept([file]);
   },
@@ -356,7 +360,7 @@ for (const [how, give] of Object.entries(giveTexture)) {
 // Full screen comes and goes the same way: a double-click on the picture, or the button.
 const toggleFullScreen = {
   'a double-click': (page) => page.mouse.click(400, 300, { clickCount: 2 }),
-  'the full screen button': (page) => page.click('#fullscreen'),
+  'the full screen button': async (page) => { await controlsShown(page); await page.click('#fullscreen'); },
 };
 for (const [how, toggle] of Object.entries(toggleFullScreen)) {
   test(`${how} enters full screen with the picture 4:3 and leaves it again, the run going on`, async () => {

@@ -72,6 +72,8 @@ async function openPage() {
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto('file://' + pageFile);
   await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 10000 });
+  // The controls come an animation frame after the demo's first picture.
+  await page.waitForSelector('.controls label', { visible: true, timeout: 5000 });
   return page;
 }
 

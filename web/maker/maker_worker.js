@@ -1,5 +1,6 @@
 // The texture maker's worker (the C++ side is page_texture_maker.cpp). It
-// takes one message, { file, stretch, tile }, and answers with progress
+// takes one message, { file, stretch, tile, wasm }, wasm the maker's module
+// (the page carries it beside this script), and answers with progress
 // messages, then one of:
 //   { made: { png, shadeError, colours, width, height } }, and after it
 //       { plainShadeError }, the figure of the plain way to compare with
@@ -11,6 +12,20 @@
 // The browser decodes the file here, off the page's thread, with the
 // picture's EXIF orientation applied as the browser shows it.
 var makerReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
+var makerJob = new Promise(function (resolve) {
+  self.onmessage = function (event) {
+    resolve(event.data);
+    take(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
+  };
+});
+Module['instantiateWasm'] = function (imports, receiveInstance) {
+  makerJob.then(function (job) { return WebAssembly.instantiate(job.wasm, imports); }).then(function (made) {
+    receiveInstance(made.instance, made.module);
+  }, function (error) {
+    postMessage({ failed: String(error && error.message || error) });
+  });
+  return {};  // the exports come through receiveInstance
+};
 
 // The most pixels the native maker takes (picture_file.cpp), and what fits
 // in this worker's memory.
@@ -26,10 +41,6 @@ async function decodedPixels(file) {
   bitmap.close();
   return { width: width, height: height, rgba: context.getImageData(0, 0, width, height).data };
 }
-
-self.onmessage = function (event) {
-  take(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
-};
 
 async function take(job) {
   postMessage({ progress: 'decoding' });

@@ -39,7 +39,7 @@ EMSCRIPTEN_KEEPALIVE const char* makePageTexture(std::uint8_t* rgba, int width, 
     TextureRequest request;
     request.fit = stretch ? Fit::stretch : Fit::cover;
     request.tile = tile != 0;
-    LinearPicture picture = linearFromRgba(rgba, width, height);
+    LinearPicture picture = linearFromRgba(rgba, width, height, request.fit);
     std::free(rgba);
     failure = makeTextureFrom(picture, request, made);
     if (failure.empty()) {

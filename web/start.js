@@ -1,0 +1,33 @@
+// The page's first script, just after the demo's module in the page: it has
+// the module decompressed and compiled off the page's thread while the
+// parser goes on with the rest of the page and the demo's script, which
+// instantiates it (page.js). Marks "decoded" (the base64 turned into the
+// compressed bytes) and "compiled" on the performance timeline.
+
+// The bytes of a gzip stream carried in base64 as an element's text, as a
+// stream. The browser's own base64 decoder where it has one (a loop over
+// 117 kB in the engine's first tier took some 6 ms of the start);
+// DecompressionStream works from a page opened from disk too.
+function pageUnpacked(element) {
+  var bytes;
+  if (Uint8Array.fromBase64) {
+    bytes = Uint8Array.fromBase64(element.textContent);
+  } else {
+    var text = atob(element.textContent);
+    bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  }
+  return new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+}
+
+var pageModule = (function () {
+  var unpacked = pageUnpacked(document.getElementById('module'));
+  performance.mark('decoded');
+  var wasm = new Response(unpacked, { headers: { 'Content-Type': 'application/wasm' } });
+  var compiled = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(wasm)
+                                              : wasm.arrayBuffer().then(WebAssembly.compile);
+  return compiled.then(function (module) {
+    performance.mark('compiled');
+    return module;
+  });
+})();
