@@ -57,15 +57,9 @@ BENCHMARK_CAPTURE(terminalRefresh, moving_200x60_xterm256, pc::ColourDepth::xter
 
 constexpr double kTerminalRunSeconds = 3.0;
 
-// Standard input an open, empty pipe: no key until the run's scripted one.
-void terminalFrameLoopCost(benchmark::State& state) {
-    const int savedInput = dup(0);
-    int quiet[2];
-    if (pipe(quiet) != 0) {
-        state.SkipWithError("no pipe");
-        return;
-    }
-    dup2(quiet[0], 0);
+// The frame loop on a freshly opened terminal presenter for a few seconds,
+// with what it cost and what the terminal was sent.
+void runTerminalFrameLoop(benchmark::State& state) {
     FrameLoopCost cost{};
     const pc::TerminalWriteCounts before = pc::terminalWriteCounts();
     for (auto _ : state) {
@@ -76,10 +70,6 @@ void terminalFrameLoopCost(benchmark::State& state) {
         }
         cost = runFrameLoop(std::move(presenter), kTerminalRunSeconds);
     }
-    dup2(savedInput, 0);
-    close(savedInput);
-    close(quiet[0]);
-    close(quiet[1]);
     const pc::TerminalWriteCounts after = pc::terminalWriteCounts();
     const double pictures = static_cast<double>(after.pictures - before.pictures);
     state.counters["cpu_per_wall_s"] = cost.cpuSecondsPerWallSecond;
@@ -87,6 +77,22 @@ void terminalFrameLoopCost(benchmark::State& state) {
     // Pictures the terminal was sent completely, and their size: what it shows.
     state.counters["pictures_per_s"] = pictures / kTerminalRunSeconds;
     state.counters["bytes_per_picture"] = pictures > 0 ? static_cast<double>(after.bytes - before.bytes) / pictures : 0;
+}
+
+// Standard input an open, empty pipe: no key until the run's scripted one.
+void terminalFrameLoopCost(benchmark::State& state) {
+    const int savedInput = dup(0);
+    int quiet[2];
+    if (pipe(quiet) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    dup2(quiet[0], 0);
+    runTerminalFrameLoop(state);
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(quiet[0]);
+    close(quiet[1]);
 }
 
 BENCHMARK(terminalFrameLoopCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -99,22 +105,7 @@ void terminalModeFrameLoopCost(benchmark::State& state) {
         state.SkipWithError("standard input is not a terminal");
         return;
     }
-    FrameLoopCost cost{};
-    const pc::TerminalWriteCounts before = pc::terminalWriteCounts();
-    for (auto _ : state) {
-        auto presenter = pc::openTerminalPresenter();
-        if (!presenter) {
-            state.SkipWithError("standard output is not a terminal");
-            break;
-        }
-        cost = runFrameLoop(std::move(presenter), kTerminalRunSeconds);
-    }
-    const pc::TerminalWriteCounts after = pc::terminalWriteCounts();
-    const double pictures = static_cast<double>(after.pictures - before.pictures);
-    state.counters["cpu_per_wall_s"] = cost.cpuSecondsPerWallSecond;
-    state.counters["frames_per_s"] = cost.framesPerSecond;
-    state.counters["pictures_per_s"] = pictures / kTerminalRunSeconds;
-    state.counters["bytes_per_picture"] = pictures > 0 ? static_cast<double>(after.bytes - before.bytes) / pictures : 0;
+    runTerminalFrameLoop(state);
 }
 
 BENCHMARK(terminalModeFrameLoopCost)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

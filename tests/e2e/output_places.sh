@@ -18,9 +18,11 @@ chmod 755 "$work"
 convert -size 16x16 plasma:fractal "$work/photo.png"
 cp "$source/assets/texture.png" "$work/texture.png"
 
-# The tools, called OUT last: a frame, or a texture from a small photo.
+# The tools, called OUT last: a frame, or a texture from a small photo. The
+# texture is made the plain way: where it goes does not depend on how its
+# palette is chosen, and the plain way is many times quicker.
 shot_to() { "${as[@]}" "$shot" 0 "$@"; }
-maker_to() { "${as[@]}" "$maker" photo.png "$@"; }
+maker_to() { "${as[@]}" "$maker" --plain photo.png "$@"; }
 kind() { stat -c %F "$1" 2>/dev/null; }
 no_temporary() { test -z "$(ls -A | grep '^\.')"; }
 is_png() { test "$(head -c 8 "$1" | od -An -tx1 | xargs)" = "89 50 4e 47 0d 0a 1a 0a"; }
