@@ -129,6 +129,9 @@ wait
 EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
 VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --fontsize=19 -e >"$results.8" &
 VARS='' run_case 6 kitty-sigsegv SEGV exact kitty kitty --config NONE -o background=#ffffff >"$results.6" &
+# 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
+VARS='' run_case 9 kitty-stretched key exact kitty kitty --config NONE -o remember_window_size=no -o background=#ffffff \
+  -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
 wait
 cat "$results".*
 failures=$(cat "$results".* | grep -c '^FAIL')

@@ -1,6 +1,7 @@
 // kitty graphics images: each picture a new image of 24-bit pixels, enlarged
-// here to the box (so that every pixel is as the window shows it), through
-// shared memory where the terminal is on this machine. Two image numbers
+// to the box (so that every pixel is as the window shows it), here or, along
+// an axis where that comes out exact, by kitty (kitty_placement), through
+// shared memory where the terminal is on this machine (kitty_shared_frames). Two image numbers
 // take turns, the new image placed before the old one is deleted, and both
 // in one synchronized update: the picture never blanks.
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/kitty_placement.h"
+#include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
 #include "platform/terminal/terminal_drawing.h"
 
@@ -29,8 +32,9 @@ constexpr std::size_t kChunk = 4096;
 // keep it to 640 x 480.
 constexpr int kStreamMaxScale = 2;
 
-// The shared-memory objects sent and perhaps not yet taken (the terminal
-// removes each once it has read it): a ring of names, removed at the end.
+// The objects made afresh where none of the kept ones is free yet (kitty is
+// behind), sent and perhaps not yet taken (the terminal removes each once it
+// has read it): a ring of names, removed at the end.
 constexpr int kFramesInFlight = 64;
 constexpr std::size_t kNameSize = 64;
 char frameNames[kFramesInFlight][kNameSize];  // "/dev/shm/..." ("" unused)
@@ -53,29 +57,71 @@ void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
 
 void number(std::string& out, long value) { out += std::to_string(value); }
 
-// The picture enlarged into the box as red, green, blue bytes: each picture
-// row once, then copied for the box rows that show it again. Each pixel is
-// stored as a whole word, the next one's store overwriting its fourth byte;
-// `out` has a byte to spare at the end for the last.
-void scaleIntoBox(const Picture& picture, const PixelBox& box, const std::vector<int>& columns, unsigned char* out) {
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const std::uint8_t* rgb = picture.colours + 3 * i;
-        std::memcpy(&colours[i], rgb, 3);  // red, green, blue first in memory, whatever the byte order
-        reinterpret_cast<unsigned char*>(&colours[i])[3] = 0;
+// Up to this many pixels across a picture pixel, each picture pixel is one
+// 16-byte store of its colour repeated; beyond, a store a pixel.
+constexpr int kBlockScale = 5;
+
+struct ColourBlocks {
+    unsigned char bytes[256][16];
+
+    explicit ColourBlocks(const Picture& picture) {
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 16; ++k) bytes[i][k] = picture.colours[3 * i + k % 3];
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(box.width) * 3;
+};
+
+// One picture row enlarged into a box row: each picture pixel `kScale` box
+// pixels across, stored at once, the next one's store overwriting what runs
+// over; the last one exactly, so as not to run into the next row. (With the
+// scale a variable, GCC 12 at -O3 made these stores instructions that need
+// 16-byte alignment, and they faulted.)
+template <int kScale>
+void enlargeRow(const std::uint8_t* pixels, const ColourBlocks& blocks, unsigned char* row) {
+    constexpr std::size_t step = 3 * kScale;
+    constexpr int last = kPictureWidth - 1;
+    for (int x = 0; x < last; ++x) std::memcpy(row + step * x, blocks.bytes[pixels[x]], 16);
+    std::memcpy(row + step * last, blocks.bytes[pixels[last]], step);
+}
+
+using EnlargeRow = void (*)(const std::uint8_t*, const ColourBlocks&, unsigned char*);
+
+// For each scale up to kBlockScale.
+constexpr EnlargeRow kEnlargeRow[kBlockScale + 1] = {nullptr, enlargeRow<1>, enlargeRow<2>, enlargeRow<3>,
+                                                     enlargeRow<4>, enlargeRow<5>};
+
+// The same where the scale is larger or not whole: a box pixel at a time.
+void sampleRow(const std::uint8_t* pixels, const ColourBlocks& blocks, const std::vector<int>& columns, unsigned char* row) {
+    const std::size_t last = columns.size() - 1;
+    for (std::size_t x = 0; x < last; ++x) std::memcpy(row + 3 * x, blocks.bytes[pixels[columns[x]]], 4);
+    std::memcpy(row + 3 * last, blocks.bytes[pixels[columns[last]]], 3);
+}
+
+// The image kitty is sent, as red, green, blue bytes: across, the picture's
+// columns enlarged to the box here or left for kitty to stretch; down, each
+// picture row once, copied for the box rows that show it again, or left for
+// kitty to stretch. The black after the picture is not written: it stays
+// the zeros the memory started with. (Leaving the rows that did not change
+// since the memory was last filled would save nothing: in the demo nearly
+// every row changes every frame.)
+void fillImage(const Picture& picture, const PixelBox& box, const KittyPlacement& place,
+               const std::vector<int>& columns, unsigned char* out) {
+    const ColourBlocks blocks(picture);
+    const std::size_t rowBytes = static_cast<std::size_t>(place.across.pixels) * 3;
+    const std::size_t shownBytes = static_cast<std::size_t>(place.across.shown) * 3;
+    const int scale = place.across.cells > 0 ? 1 : box.scale;
+    const bool blockwise = scale > 0 && scale <= kBlockScale;
     int lastRow = -1;
-    for (int y = 0; y < box.height; ++y) {
+    for (int y = 0; y < place.down.shown; ++y) {
         unsigned char* row = out + static_cast<std::size_t>(y) * rowBytes;
-        const int source = boxPictureRow(box, y);
+        const int source = place.down.cells > 0 ? y : boxPictureRow(box, y);
         if (source == lastRow) {
-            std::memcpy(row, row - rowBytes, rowBytes);
+            std::memcpy(row, row - rowBytes, shownBytes);
             continue;
         }
         lastRow = source;
         const std::uint8_t* pixels = picture.pixels + source * kPictureWidth;
-        for (int x = 0; x < box.width; ++x) std::memcpy(row + 3 * x, &colours[pixels[columns[x]]], 4);
+        if (blockwise) kEnlargeRow[scale](pixels, blocks, row);
+        else sampleRow(pixels, blocks, columns, row);
     }
 }
 
@@ -87,32 +133,43 @@ public:
         cell_ = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
         box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
                            sharedMemory_ ? 0 : kStreamMaxScale);
+        place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);
         columns_.resize(static_cast<std::size_t>(box_.width));
         for (int x = 0; x < box_.width; ++x) columns_[x] = boxPictureColumn(box_, x);
+        pixels_.assign(imageBytes(), 0);
         out += "\x1B_Ga=d,d=A,q=2\x1B\\";
         out += kBlackScreen;
+        frames_.forget();
     }
 
     void draw(const Picture& picture, std::string& out) override {
-        const std::size_t size = static_cast<std::size_t>(box_.width) * box_.height * 3;
+        const std::size_t size = imageBytes();
         const int id = kImageIds[turn_], old = kImageIds[1 - turn_];
         out += "\x1B[?2026h";
         // The image is put at the cursor: the cell holding the box's corner.
         out += "\x1B[";
-        number(out, box_.top / cell_.height + 1);
+        number(out, place_.down.cell + 1);
         out += ';';
-        number(out, box_.left / cell_.width + 1);
+        number(out, place_.across.cell + 1);
         out += 'H';
         out += "\x1B_Ga=T,f=24,q=2,C=1,s=";
-        number(out, box_.width);
+        number(out, place_.across.pixels);
         out += ",v=";
-        number(out, box_.height);
+        number(out, place_.down.pixels);
         out += ",i=";
         number(out, id);
         out += ",X=";
-        number(out, box_.left % cell_.width);
+        number(out, place_.across.offset);
         out += ",Y=";
-        number(out, box_.top % cell_.height);
+        number(out, place_.down.offset);
+        if (place_.across.cells > 0) {
+            out += ",c=";
+            number(out, place_.across.cells);
+        }
+        if (place_.down.cells > 0) {
+            out += ",r=";
+            number(out, place_.down.cells);
+        }
         if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
         out += "\x1B_Ga=d,d=I,q=2,i=";
         number(out, old);
@@ -121,10 +178,34 @@ public:
 
     void written(bool whole) override {
         if (whole) turn_ = 1 - turn_;
+        else frames_.forget();
     }
 
 private:
+    std::size_t imageBytes() const {
+        return static_cast<std::size_t>(place_.across.pixels) * static_cast<std::size_t>(place_.down.pixels) * 3;
+    }
+
     bool sendShared(const Picture& picture, std::size_t size, std::string& out) {
+        if (unsigned char* memory = frames_.next(size)) {
+            fillImage(picture, box_, place_, columns_, memory);
+            if (const char* name = frames_.publish()) {
+                sharedCommand(name, size, out);
+                return true;
+            }
+        }
+        return sendFreshObject(picture, size, out);
+    }
+
+    void sharedCommand(const char* name, std::size_t size, std::string& out) {
+        out += ",t=s,S=";
+        number(out, static_cast<long>(size));
+        out += ';';
+        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
+        out += "\x1B\\";
+    }
+
+    bool sendFreshObject(const Picture& picture, std::size_t size, std::string& out) {
         const int slot = nextFrameName.fetch_add(1) % kFramesInFlight;
         removeFrameName(slot);
         char name[kNameSize - 8];
@@ -134,8 +215,7 @@ private:
         std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
         // Written from a buffer of our own rather than mapped: no page faults
         // on a fresh object each refresh.
-        pixels_.resize(size + 1);
-        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        fillImage(picture, box_, place_, columns_, pixels_.data());
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = write(fd, pixels_.data() + done, size - done);
@@ -147,17 +227,12 @@ private:
             removeFrameName(slot);
             return false;
         }
-        out += ",t=s,S=";
-        number(out, static_cast<long>(size));
-        out += ';';
-        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
-        out += "\x1B\\";
+        sharedCommand(name, size, out);
         return true;
     }
 
     void sendInStream(const Picture& picture, std::size_t size, std::string& out) {
-        pixels_.resize(size + 1);
-        scaleIntoBox(picture, box_, columns_, pixels_.data());
+        fillImage(picture, box_, place_, columns_, pixels_.data());
         uLongf packedSize = compressBound(static_cast<uLong>(size));
         packed_.resize(packedSize);
         compress2(packed_.data(), &packedSize, pixels_.data(), static_cast<uLong>(size), 1);
@@ -177,10 +252,12 @@ private:
     const bool sharedMemory_;
     CellSize cell_{};
     PixelBox box_{};
+    KittyPlacement place_{};
     std::vector<int> columns_;
     int turn_ = 0;
     std::vector<unsigned char> pixels_, packed_;
     std::string text_;
+    KittySharedFrames frames_;
 };
 
 }  // namespace
@@ -189,6 +266,7 @@ std::unique_ptr<TerminalDrawing> kittyDrawing(bool sharedMemory) { return std::m
 
 void removeKittyFrames() {
     for (int slot = 0; slot < kFramesInFlight; ++slot) removeFrameName(slot);
+    removeKittySharedFrames();
 }
 
 }  // namespace pc
