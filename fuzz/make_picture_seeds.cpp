@@ -51,6 +51,7 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
         {"top-down.bmp", bmpFile(16, 12, 24, true, q)},
         {"32-bit.bmp", bmpFile(16, 12, 32, false, q)},
         {"cut.bmp", cut(bmp, bmp.size() / 2)},
+        {"huge-stated.bmp", bmpStatingAHugeSize()},
         {"raw.tga", tgaFile(16, 12, false, q)},
         {"run-length.tga", tga},
         {"cut.tga", cut(tga, tga.size() / 2)},

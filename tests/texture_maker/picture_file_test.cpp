@@ -155,6 +155,8 @@ std::vector<FileCase> fileCases() {
         {"a JPEG of 64 megapixels", [] { return jpegFile({8192, 8192, false, false, false, {}}, grey()); }, ""},
         {"a progressive JPEG of 64 megapixels, full chroma",
          [] { return jpegFile({8192, 8192, false, true, true, {}}, grey()); }, ""},
+        {"a BMP header stating more bytes than 64 bits count", [] { return bmpStatingAHugeSize(); },
+         "2113929232 x 1095582055 pixels is more than this tool takes"},
         {"a PNG one row over the pixel cap", [] { return pngFile({8192, 8193, 0, 1, false, {}}, grey()); },
          "8192 x 8193 pixels is more than this tool takes"},
         {"a GIF of no pixels", [] { return gifFile({0, 0, false, -1}); }, "the picture has no pixels"},

@@ -55,6 +55,9 @@ struct GifSpec {
 Bytes gifFile(const GifSpec& spec);
 
 Bytes bmpFile(int width, int height, int bitsPerPixel, bool topDown, const Colour& colour);
+// A BMP header alone that states 2113929232 x 1095582055 pixels of 32 bits:
+// the bytes such a picture needs do not fit in 64 bits.
+Bytes bmpStatingAHugeSize();
 Bytes tgaFile(int width, int height, bool runLength, const Colour& colour);
 
 Bytes cut(Bytes bytes, std::size_t size);

@@ -3,6 +3,7 @@
 // size needs against what the file has, since stb would take a file cut
 // short as black.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -37,8 +38,13 @@ Stated bmpHeader(const std::uint8_t* h) {
     if (compression != 0 && !(compression == 3 && (depth == 16 || depth == 32))) {
         s.refused = "a compressed BMP (only uncompressed ones are read)";
     }
-    const long long stride = (s.width * depth + 31) / 32 * 4;
-    s.bytes = le32(h + 10) + stride * s.height;
+    // A header may state any size: past what a file can hold, the product
+    // would overflow, so it is taken as more than any file (the pixel cap
+    // refuses such a picture anyway).
+    const long long stride = (s.width * depth + 31) / 32 * 4, offset = le32(h + 10);
+    if (s.width <= 0 || s.height <= 0) s.bytes = offset;
+    else if (stride > (LLONG_MAX - offset) / s.height) s.bytes = LLONG_MAX;
+    else s.bytes = offset + stride * s.height;
     return s;
 }
 
