@@ -77,7 +77,15 @@ INNER
   local pid; pid=$(demo)
   sleep 1.2
   kill -STOP "$pid"; sleep 0.5
-  DISPLAY=$display import -window root "$dir/shot.png"
+  # The terminal may still be drawing what it was sent before the pause (a loaded
+  # machine slows it): the screenshot is taken once two in a row are the same.
+  pixels() { DISPLAY=$display import -window root "$1" && convert "$1" rgb:- | md5sum; }
+  local before now; before=$(pixels "$dir/shot.png")
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.3; now=$(pixels "$dir/shot.png")
+    [ "$now" = "$before" ] && break
+    before=$now
+  done
   kill -CONT "$pid"
   case $how in
     key) DISPLAY=$display xdotool mousemove 200 200 key x ;;
