@@ -44,31 +44,31 @@ std::array<std::uint8_t, 4> quadrants(int x, int y, int width, int height) {
     return {255, 255, 255, 255};
 }
 
-Bytes pngFile(const PngSpec& spec, const Colour& colour) {
+Bytes pngFile(const PngLayout& layout, const Colour& colour) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng could not write the fixture");
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(spec.exif.size()),
-                                           const_cast<png_bytep>(spec.exif.data()));
+    if (!layout.exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(layout.exif.size()),
+                                           const_cast<png_bytep>(layout.exif.data()));
     png_write_info(png, info);
-    const int channels = png_get_channels(png, info), bytesPer = spec.bitDepth == 16 ? 2 : 1;
-    std::vector<png_bytep> rows(spec.height);
-    Bytes image(static_cast<std::size_t>(spec.height) * png_get_rowbytes(png, info));
-    for (int y = 0; y < spec.height; ++y) {
+    const int channels = png_get_channels(png, info), bytesPer = layout.bitDepth == 16 ? 2 : 1;
+    std::vector<png_bytep> rows(layout.height);
+    Bytes image(static_cast<std::size_t>(layout.height) * png_get_rowbytes(png, info));
+    for (int y = 0; y < layout.height; ++y) {
         png_bytep row = rows[y] = image.data() + y * png_get_rowbytes(png, info);
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < layout.width; ++x) {
             const auto c = colour(x, y);
             const int grey = (c[0] * 3 + c[1] * 6 + c[2]) / 10;
             const std::uint8_t values[4] = {channels < 3 ? static_cast<std::uint8_t>(grey) : c[0],
                                             channels < 3 ? c[3] : c[1], c[2], c[3]};
-            if (spec.bitDepth < 8) {  // palette-less grey of 1, 2 or 4 bits: the top bits of the level
-                const int perByte = 8 / spec.bitDepth, shift = 8 - spec.bitDepth * (x % perByte + 1);
-                row[x / perByte] |= static_cast<png_byte>((values[0] >> (8 - spec.bitDepth)) << shift);
+            if (layout.bitDepth < 8) {  // palette-less grey of 1, 2 or 4 bits: the top bits of the level
+                const int perByte = 8 / layout.bitDepth, shift = 8 - layout.bitDepth * (x % perByte + 1);
+                row[x / perByte] |= static_cast<png_byte>((values[0] >> (8 - layout.bitDepth)) << shift);
                 continue;
             }
             for (int ch = 0; ch < channels; ++ch) {
@@ -119,7 +119,7 @@ Bytes deflated(std::size_t zeros) {
     return out;
 }
 
-Bytes jpegFile(const JpegSpec& spec, const Colour& colour) {
+Bytes jpegFile(const JpegLayout& layout, const Colour& colour) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -127,21 +127,21 @@ Bytes jpegFile(const JpegSpec& spec, const Colour& colour) {
     unsigned char* memory = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &memory, &size);
-    cinfo.image_width = spec.width, cinfo.image_height = spec.height;
-    cinfo.input_components = spec.grey ? 1 : 3;
-    cinfo.in_color_space = spec.grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = layout.width, cinfo.image_height = layout.height;
+    cinfo.input_components = layout.grey ? 1 : 3;
+    cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (spec.fullChroma && !spec.grey) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
+    if (layout.fullChroma && !layout.grey) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.app1.data(), static_cast<unsigned>(spec.app1.size()));
-    Bytes row(static_cast<std::size_t>(spec.width) * cinfo.input_components);
+    if (!layout.app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, layout.app1.data(), static_cast<unsigned>(layout.app1.size()));
+    Bytes row(static_cast<std::size_t>(layout.width) * cinfo.input_components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < layout.width; ++x) {
             const auto c = colour(x, y);
-            if (spec.grey) row[x] = static_cast<std::uint8_t>((c[0] * 3 + c[1] * 6 + c[2]) / 10);
+            if (layout.grey) row[x] = static_cast<std::uint8_t>((c[0] * 3 + c[1] * 6 + c[2]) / 10);
             else std::copy(c.begin(), c.begin() + 3, row.begin() + x * 3);
         }
         JSAMPROW rows[1] = {row.data()};
@@ -197,33 +197,33 @@ int appendGif(GifFileType* gif, const GifByteType* data, int length) {
 }
 }  // namespace
 
-Bytes gifFile(const GifSpec& spec) {
+Bytes gifFile(const GifLayout& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendGif, &error);
     const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, spec.width, spec.height, 2, 0, map);
-    if (spec.transparent >= 0) {
+    EGifPutScreenDesc(gif, layout.width, layout.height, 2, 0, map);
+    if (layout.transparent >= 0) {
         GraphicsControlBlock control{};
-        control.TransparentColor = spec.transparent;
+        control.TransparentColor = layout.transparent;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
     }
-    EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced, nullptr);
-    std::vector<GifPixelType> line(spec.width);
+    EGifPutImageDesc(gif, 0, 0, layout.width, layout.height, layout.interlaced, nullptr);
+    std::vector<GifPixelType> line(layout.width);
     auto put = [&](int y) {
-        for (int x = 0; x < spec.width; ++x) line[x] = static_cast<GifPixelType>((x >= spec.width / 2) + 2 * (y >= spec.height / 2));
-        EGifPutLine(gif, line.data(), spec.width);
+        for (int x = 0; x < layout.width; ++x) line[x] = static_cast<GifPixelType>((x >= layout.width / 2) + 2 * (y >= layout.height / 2));
+        EGifPutLine(gif, line.data(), layout.width);
     };
-    if (spec.interlaced) {
+    if (layout.interlaced) {
         const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (int y = starts[pass]; y < spec.height; y += steps[pass]) put(y);
+            for (int y = starts[pass]; y < layout.height; y += steps[pass]) put(y);
     } else {
-        for (int y = 0; y < spec.height; ++y) put(y);
+        for (int y = 0; y < layout.height; ++y) put(y);
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);

@@ -20,25 +20,25 @@ using Colour = std::function<std::array<std::uint8_t, 4>(int x, int y)>;
 // bottom right: any turn or mirror of the picture shows.
 std::array<std::uint8_t, 4> quadrants(int x, int y, int width, int height);
 
-struct PngSpec {
+struct PngLayout {
     int width = 40, height = 30;
     int colourType = 2;  // PNG_COLOR_TYPE_RGB
     int bitDepth = 8;
     bool interlaced = false;
     Bytes exif;  // the eXIf chunk (TIFF), if any
 };
-Bytes pngFile(const PngSpec& spec, const Colour& colour);
+Bytes pngFile(const PngLayout& layout, const Colour& colour);
 // A PNG of the given header and image data, chunk by chunk (the data compressed as given).
 Bytes rawPng(int width, int height, int colourType, int bitDepth, const Bytes& compressed);
 Bytes deflated(std::size_t zeros);  // a zlib stream of that many zero bytes
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 40, height = 30;
     bool grey = false, progressive = false;
     bool fullChroma = false;  // 4:4:4 rather than 4:2:0
     Bytes app1;               // an APP1 segment's data (EXIF), if any
 };
-Bytes jpegFile(const JpegSpec& spec, const Colour& colour);
+Bytes jpegFile(const JpegLayout& layout, const Colour& colour);
 // An EXIF block ("Exif\0\0" and TIFF) holding only the orientation tag.
 Bytes exifWithOrientation(int orientation, bool bigEndian);
 // The file with its last scan given again, to scans in all.
@@ -46,13 +46,13 @@ Bytes withScansRepeated(const Bytes& progressiveJpeg, int scans);
 // A JPEG's markers up to and including its start of scan, with no data after.
 Bytes jpegHeaderOnly(const Bytes& jpeg);
 
-struct GifSpec {
+struct GifLayout {
     int width = 40, height = 30;
     bool interlaced = false;
     int transparent = -1;  // the palette index taken as transparent
 };
 // Palette: index 0 red, 1 green, 2 blue, 3 white; the picture's quadrants.
-Bytes gifFile(const GifSpec& spec);
+Bytes gifFile(const GifLayout& layout);
 
 Bytes bmpFile(int width, int height, int bitsPerPixel, bool topDown, const Colour& colour);
 // A BMP header alone that states 2113929232 x 1095582055 pixels of 32 bits:
