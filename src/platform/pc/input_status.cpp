@@ -43,8 +43,9 @@ std::optional<OwedPulse> owed;
 
 bool owedPulseDue(std::int64_t now) {
     if (!owed) return false;
-    const bool due = owed->modeSetAt == clockAtDisplayTime(0) && now >= owed->start && now < owed->until;
-    if (due || now >= owed->until || owed->modeSetAt != clockAtDisplayTime(0)) owed.reset();
+    const bool sameMode = owed->modeSetAt == clockAtDisplayTime(0);
+    const bool due = sameMode && now >= owed->start && now < owed->until;
+    if (due || !sameMode || now >= owed->until) owed.reset();
     return due;
 }
 
