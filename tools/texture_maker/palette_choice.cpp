@@ -1,5 +1,6 @@
 #include "palette_choice.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 // bound only when its own colours are chosen first and kept: the second list
 // keeps more and more.
 constexpr PaletteSplit kWeighed[] = {{0, 1}, {0, 4}, {0, 16}, {0, 64}, {0, 256}, {0, 1024}, {0, 4096}, {0, 16384}};
+// The first four weights are tried in turn (see firstWithinBound).
+constexpr std::size_t kWeighedInTurn = 4;
 constexpr PaletteSplit kKept[] = {{128, 1}, {160, 1}, {192, 1}, {208, 1}, {224, 1}, {240, 1}};
 
 // Then the best of those palettes is refined on the shade error itself, the
@@ -42,20 +45,24 @@ public:
         return {};
     }
 
-    // The first of n points within the bound, found by halving on the grounds
-    // that the image error falls from point to point; make(i, texture) makes
-    // point i, and every point tried is kept. Returns false where none is
-    // within the bound. The first point is tried first: a picture of many
-    // colours, the slowest to quantise, is often within the bound there already.
+    // The first of n points within the bound, on the grounds that the image
+    // error falls from point to point; make(i, texture) makes point i, and
+    // every point tried is kept. Returns false where none is within the
+    // bound. The first `stepped` points are tried in turn, then the rest by
+    // halving: a picture of many colours, the slowest to quantise, is nearly
+    // always within the bound among the first few already.
     template <typename Make>
-    bool firstWithinBound(std::size_t n, Make make, std::string& why) {
+    bool firstWithinBound(std::size_t n, std::size_t stepped, Make make, std::string& why) {
         auto within = [&](std::size_t i) {
             tried.emplace_back();
             why = measure([&](IndexedTexture& texture) { return make(i, texture); }, tried.back());
             return why.empty() && tried.back().imageError <= bound;
         };
-        if (within(0)) return true;
-        std::size_t low = 1, high = n;  // the first within the bound is in low .. high, n for none
+        std::size_t low = 0;
+        for (; low < std::min(stepped, n) && why.empty(); ++low) {
+            if (within(low)) return true;
+        }
+        std::size_t high = n;  // the first within the bound is in low .. high, n for none
         while (low < high && why.empty()) {
             const std::size_t middle = (low + high) / 2;
             if (within(middle)) high = middle;
@@ -104,8 +111,8 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
         return [&](std::size_t i, IndexedTexture& t) { return quantiseTexture(srgb, colours, list[i], dither, t); };
     };
     std::string why;
-    if (!search.firstWithinBound(std::size(kWeighed), quantised(kWeighed), why) && why.empty())
-        search.firstWithinBound(std::size(kKept), quantised(kKept), why);
+    if (!search.firstWithinBound(std::size(kWeighed), kWeighedInTurn, quantised(kWeighed), why) && why.empty())
+        search.firstWithinBound(std::size(kKept), 1, quantised(kKept), why);
     if (!why.empty()) return why;
 
     const IndexedTexture start = search.best().texture;
@@ -114,7 +121,7 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
         refinePalette(srgb, kRefinedWeights[i], t);
         return remapToPalette(srgb, dither, t);
     };
-    if (search.firstWithinBound(std::size(kRefinedWeights), refined, why); !why.empty()) return why;
+    if (search.firstWithinBound(std::size(kRefinedWeights), 1, refined, why); !why.empty()) return why;
 
     const Tried& best = search.best();
     for (const Tried& t : search.tried) {
