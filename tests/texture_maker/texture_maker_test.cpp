@@ -86,7 +86,7 @@ std::vector<QualityCase> qualityCases() {
         double shade, image;  // measured
     } measured[] = {
         {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.516, 1.237},
-        {"fractal", 0.484, 1.294},      {"gradient", 0.218, 1.245}, {"dark", 0.313, 1.276},
+        {"fractal", 0.489, 1.284},      {"gradient", 0.216, 1.262}, {"dark", 0.313, 1.276},
     };
     std::vector<QualityCase> cases;
     for (const TestPicture& picture : testPictures()) {

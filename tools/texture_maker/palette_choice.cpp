@@ -121,7 +121,7 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
         refinePalette(srgb, kRefinedWeights[i], t);
         return remapToPalette(srgb, dither, t);
     };
-    if (search.firstWithinBound(std::size(kRefinedWeights), 1, refined, why); !why.empty()) return why;
+    if (search.firstWithinBound(std::size(kRefinedWeights), 0, refined, why); !why.empty()) return why;
 
     const Tried& best = search.best();
     for (const Tried& t : search.tried) {

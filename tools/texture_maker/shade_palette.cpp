@@ -43,6 +43,8 @@ std::unordered_map<std::uint32_t, std::uint32_t> colourCounts(const std::uint8_t
 // on their own.
 constexpr std::int32_t kDarkGroup = 8;
 
+constexpr std::size_t kManyColours = 16384;
+
 struct ShadeSample {
     std::int32_t column;
     std::uint32_t weight;
@@ -62,15 +64,17 @@ std::vector<ShadeSample> shadeSamples() {
     return samples;
 }
 
-// Shades of many colours, gathered in cells of 4 x 4 x 4 levels, each cell
-// standing for its shades by their weighted mean: libimagequant then works
-// on at most 2^18 colours instead of millions, a size it would otherwise
-// reach by rounding the colours coarser itself.
+// Shades of many colours, gathered in cells of 4 x 4 x 4 levels (or of
+// 2^shift levels a side), each cell standing for its shades by their
+// weighted mean: libimagequant then works on at most 2^18 colours instead of
+// millions, a size it would otherwise reach by rounding the colours coarser
+// itself.
 class ShadeCells {
 public:
-    ShadeCells() : cells(1 << 18) {}
+    explicit ShadeCells(int shift = 2) : shift(shift), cells(std::size_t{1} << 3 * (8 - shift)) {}
     void add(std::int32_t r, std::int32_t g, std::int32_t b, std::uint64_t weight) {
-        Cell& cell = cells[(r >> 2) << 12 | (g >> 2) << 6 | b >> 2];
+        const int bits = 8 - shift;
+        Cell& cell = cells[(r >> shift) << 2 * bits | (g >> shift) << bits | b >> shift];
         cell.weight += weight;
         cell.r += r * weight;
         cell.g += g * weight;
@@ -89,6 +93,7 @@ private:
     struct Cell {
         std::uint64_t weight = 0, r = 0, g = 0, b = 0;
     };
+    int shift;
     std::vector<Cell> cells;
 };
 
@@ -229,7 +234,11 @@ PaletteColours paletteColours(const std::uint8_t* srgb, PaletteFrom from) {
     });
     if (from == PaletteFrom::imageAlone) return colours;
 
-    ShadeCells shades;
+    // A picture of many colours fills the cells densely: its colours and
+    // shades are gathered in cells of 4 and 8 levels a side, for a histogram
+    // a quarter the size, which libimagequant quantises in about half the time.
+    const bool many = colours.picture.size() > kManyColours;
+    ShadeCells shades(many ? 3 : 2);
     const std::vector<ShadeSample> samples = shadeSamples();
     for (const WeightedColour& c : colours.picture) {
         for (const ShadeSample& sample : samples) {
@@ -239,6 +248,12 @@ PaletteColours paletteColours(const std::uint8_t* srgb, PaletteFrom from) {
         }
     }
     shades.appendTo(colours.shades);
+    if (many) {
+        ShadeCells cells(2);
+        for (const WeightedColour& c : colours.picture) cells.add(c.red, c.green, c.blue, c.count);
+        colours.picture.clear();
+        cells.appendTo(colours.picture);
+    }
     return colours;
 }
 
