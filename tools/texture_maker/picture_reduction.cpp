@@ -69,19 +69,26 @@ void ReducingPicture::add(int y, int first, int step, const Level* samples, int 
     if (y < r_.top || blockRow >= r_.height) return;
     if (sums_.empty()) make();
     const bool grey = channels < 3, alpha = channels % 2 == 0;
-    const float opaque = static_cast<float>(curve.size() - 1);
-    int touchedFrom = r_.width, touchedTo = -1;
-    for (int i = 0; i < count; ++i) {
-        const int x = first + i * step - r_.left;
-        if (x < 0) continue;
-        const int block = x / r_.across;
-        if (block >= r_.width) break;
+    const auto most = static_cast<Level>(curve.size() - 1);
+    const float opaque = static_cast<float>(most);
+    // The first sample kept, and its block and place in it, followed from
+    // sample to sample: a 12-megapixel picture is mostly this loop.
+    int i = first >= r_.left ? 0 : (r_.left - first + step - 1) / step;
+    const int x = first + i * step - r_.left;
+    int block = x / r_.across, within = x % r_.across;
+    const int touchedFrom = block;
+    int touchedTo = -1;
+    for (; i < count && block < r_.width; ++i) {
         const Level* s = samples + static_cast<std::ptrdiff_t>(i) * channels;
-        const float coverage = alpha ? s[channels - 1] / opaque : 1.0f;  // of the black behind
         double* sum = &row_[static_cast<std::size_t>(block) * 3];
-        for (int c = 0; c < 3; ++c) sum[c] += curve[s[grey ? 0 : c]] * coverage;
-        touchedFrom = std::min(touchedFrom, block);
+        if (!alpha || s[channels - 1] == most) {  // times a coverage of 1, exactly
+            for (int c = 0; c < 3; ++c) sum[c] += curve[s[grey ? 0 : c]];
+        } else {
+            const float coverage = s[channels - 1] / opaque;  // of the black behind
+            for (int c = 0; c < 3; ++c) sum[c] += curve[s[grey ? 0 : c]] * coverage;
+        }
         touchedTo = block;
+        for (within += step; within >= r_.across; within -= r_.across) ++block;
     }
     float* sums = &sums_[static_cast<std::size_t>(blockRow) * r_.width * 3];
     for (int v = touchedFrom * 3; v < (touchedTo + 1) * 3; ++v) {
