@@ -85,8 +85,8 @@ std::vector<QualityCase> qualityCases() {
         const char* name;
         double shade, image;  // measured
     } measured[] = {
-        {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.516, 1.237},
-        {"fractal", 0.489, 1.284},      {"gradient", 0.216, 1.262}, {"dark", 0.313, 1.276},
+        {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.438, 1.294},
+        {"fractal", 0.482, 1.295},      {"gradient", 0.216, 1.262}, {"dark", 0.313, 1.276},
     };
     std::vector<QualityCase> cases;
     for (const TestPicture& picture : testPictures()) {

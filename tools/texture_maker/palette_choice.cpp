@@ -1,9 +1,9 @@
 #include "palette_choice.h"
 
-#include <algorithm>
 #include <iterator>
 #include <vector>
 
+#include "bound_search.h"
 #include "palette_refine.h"
 #include "texture_quality.h"
 
@@ -17,8 +17,6 @@ namespace {
 // bound only when its own colours are chosen first and kept: the second list
 // keeps more and more.
 constexpr PaletteSplit kWeighed[] = {{0, 1}, {0, 4}, {0, 16}, {0, 64}, {0, 256}, {0, 1024}, {0, 4096}, {0, 16384}};
-// The first four weights are tried in turn (see firstWithinBound).
-constexpr std::size_t kWeighedInTurn = 4;
 constexpr PaletteSplit kKept[] = {{128, 1}, {160, 1}, {192, 1}, {208, 1}, {224, 1}, {240, 1}};
 
 // Then the best of those palettes is refined on the shade error itself, the
@@ -26,6 +24,15 @@ constexpr PaletteSplit kKept[] = {{128, 1}, {160, 1}, {192, 1}, {208, 1}, {224, 
 // doubling from point to point: a refinement costs a remap, a fraction of
 // what a palette from libimagequant costs.
 constexpr std::uint32_t kRefinedWeights[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+
+// The first four weights are tried in turn (bound_search.h), the refinement's
+// by halving: its first has never been within the bound.
+constexpr std::size_t kWeighedInTurn = 4, kRefinedInTurn = 0;
+
+// A palette whose image error is at most this much above the bound is near
+// enough to be refined before the search goes on: the refinement, which draws
+// the colours toward the texels they show, most often brings it within.
+constexpr double kNearMiss = 1.02;
 
 struct Tried {
     IndexedTexture texture;
@@ -45,30 +52,32 @@ public:
         return {};
     }
 
-    // The first of n points within the bound, on the grounds that the image
-    // error falls from point to point; make(i, texture) makes point i, and
-    // every point tried is kept. Returns false where none is within the
-    // bound. The first `stepped` points are tried in turn, then the rest by
-    // halving: a picture of many colours, the slowest to quantise, is nearly
-    // always within the bound among the first few already.
-    template <typename Make>
-    bool firstWithinBound(std::size_t n, std::size_t stepped, Make make, std::string& why) {
-        auto within = [&](std::size_t i) {
+    // Searches n points for the first within the bound (bound_search.h);
+    // make(i, texture) makes point i, and every point tried is kept. A point
+    // that misses the bound goes to enough(tried), which may end the search
+    // there.
+    template <typename Make, typename Enough>
+    Verdict search(std::size_t n, std::size_t stepped, Make make, Enough enough, std::string& why) {
+        return firstWithinBound(n, stepped, [&](std::size_t i) {
             tried.emplace_back();
             why = measure([&](IndexedTexture& texture) { return make(i, texture); }, tried.back());
-            return why.empty() && tried.back().imageError <= bound;
-        };
-        std::size_t low = 0;
-        for (; low < std::min(stepped, n) && why.empty(); ++low) {
-            if (within(low)) return true;
+            if (!why.empty()) return Verdict::failed;
+            if (tried.back().imageError <= bound) return Verdict::within;
+            const bool ended = enough(tried.back());
+            return !why.empty() ? Verdict::failed : ended ? Verdict::ended : Verdict::outside;
+        });
+    }
+    template <typename Make>
+    Verdict search(std::size_t n, std::size_t stepped, Make make, std::string& why) {
+        return search(n, stepped, make, [](const Tried&) { return false; }, why);
+    }
+
+    bool near(const Tried& t) const { return t.imageError <= kNearMiss * bound; }
+    bool anyWithinBoundFrom(std::size_t first) const {
+        for (std::size_t i = first; i < tried.size(); ++i) {
+            if (tried[i].imageError <= bound) return true;
         }
-        std::size_t high = n;  // the first within the bound is in low .. high, n for none
-        while (low < high && why.empty()) {
-            const std::size_t middle = (low + high) / 2;
-            if (within(middle)) high = middle;
-            else low = middle + 1;
-        }
-        return why.empty() && high < n;
+        return false;
     }
 
     // The lowest shade error within the bound, which the plain way is, so one is always found.
@@ -111,17 +120,28 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
         return [&](std::size_t i, IndexedTexture& t) { return quantiseTexture(srgb, colours, list[i], dither, t); };
     };
     std::string why;
-    if (!search.firstWithinBound(std::size(kWeighed), kWeighedInTurn, quantised(kWeighed), why) && why.empty())
-        search.firstWithinBound(std::size(kKept), 1, quantised(kKept), why);
-    if (!why.empty()) return why;
-
-    const IndexedTexture start = search.best().texture;
-    auto refined = [&](std::size_t i, IndexedTexture& t) {
-        t = start;
-        refinePalette(srgb, kRefinedWeights[i], t);
-        return remapToPalette(srgb, dither, t);
+    // Refines a palette on the shade error, searching the texels' weight;
+    // returns whether a refinement came within the bound.
+    auto refineFrom = [&](const IndexedTexture& from) {
+        const IndexedTexture start = from;  // before the search adds to what it has tried
+        auto refined = [&](std::size_t i, IndexedTexture& t) {
+            t = start;
+            refinePalette(srgb, kRefinedWeights[i], t);
+            return remapToPalette(srgb, dither, t);
+        };
+        const std::size_t first = search.tried.size();
+        return search.search(std::size(kRefinedWeights), kRefinedInTurn, refined, why) != Verdict::failed &&
+               search.anyWithinBoundFrom(first);
     };
-    if (search.firstWithinBound(std::size(kRefinedWeights), 0, refined, why); !why.empty()) return why;
+    // A palette that misses the image bound narrowly is refined at once, which
+    // saves the palettes still to try where a refinement comes within it.
+    bool refinedEarly = false;
+    auto refinedNearMiss = [&](const Tried& t) { return refinedEarly = search.near(t) && refineFrom(t.texture); };
+    if (search.search(std::size(kWeighed), kWeighedInTurn, quantised(kWeighed), refinedNearMiss, why) ==
+        Verdict::outside)
+        search.search(std::size(kKept), 1, quantised(kKept), refinedNearMiss, why);
+    if (why.empty() && !refinedEarly) refineFrom(search.best().texture);
+    if (!why.empty()) return why;
 
     const Tried& best = search.best();
     for (const Tried& t : search.tried) {

@@ -8,7 +8,8 @@
 // picture to picture, so it is searched for each one: the lowest shade error
 // whose image error stays within kImageBound of the plain way's. The best
 // palette libimagequant gives is then refined on the shade error itself
-// (palette_refine.h), searched the same way.
+// (palette_refine.h), searched the same way; one that misses the image bound
+// narrowly is refined at once, which most often brings it within.
 #include <cstdint>
 #include <string>
 
