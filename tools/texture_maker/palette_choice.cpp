@@ -25,9 +25,14 @@ constexpr PaletteSplit kKept[] = {{128, 1}, {160, 1}, {192, 1}, {208, 1}, {224, 
 // what a palette from libimagequant costs.
 constexpr std::uint32_t kRefinedWeights[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
 
-// The first four weights are tried in turn (bound_search.h), the refinement's
-// by halving: its first has never been within the bound.
+// Up to four weights are tried in turn (bound_search.h) while each palette's
+// image error is at most a quarter above the bound: a picture of many colours
+// misses it by a few percent at the first and meets it within the next few,
+// one of few colours misses by half or more and meets it only at a weight of
+// a thousand or more. The refinement's weights are searched by halving: the
+// first has never been within the bound.
 constexpr std::size_t kWeighedInTurn = 4, kRefinedInTurn = 0;
+constexpr double kNearBound = 1.25;
 
 // A palette whose image error is at most this much above the bound is near
 // enough to be refined before the search goes on: the refinement, which draws
@@ -55,21 +60,23 @@ public:
     // Searches n points for the first within the bound (bound_search.h);
     // make(i, texture) makes point i, and every point tried is kept. A point
     // that misses the bound goes to enough(tried), which may end the search
-    // there.
+    // there; at most inTurn are tried in turn.
     template <typename Make, typename Enough>
-    Verdict search(std::size_t n, std::size_t stepped, Make make, Enough enough, std::string& why) {
-        return firstWithinBound(n, stepped, [&](std::size_t i) {
+    Verdict search(std::size_t n, std::size_t inTurn, Make make, Enough enough, std::string& why) {
+        return firstWithinBound(n, inTurn, [&](std::size_t i) {
             tried.emplace_back();
             why = measure([&](IndexedTexture& texture) { return make(i, texture); }, tried.back());
             if (!why.empty()) return Verdict::failed;
             if (tried.back().imageError <= bound) return Verdict::within;
             const bool ended = enough(tried.back());
-            return !why.empty() ? Verdict::failed : ended ? Verdict::ended : Verdict::outside;
+            if (!why.empty()) return Verdict::failed;
+            if (ended) return Verdict::ended;
+            return tried.back().imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
         });
     }
     template <typename Make>
-    Verdict search(std::size_t n, std::size_t stepped, Make make, std::string& why) {
-        return search(n, stepped, make, [](const Tried&) { return false; }, why);
+    Verdict search(std::size_t n, std::size_t inTurn, Make make, std::string& why) {
+        return search(n, inTurn, make, [](const Tried&) { return false; }, why);
     }
 
     bool near(const Tried& t) const { return t.imageError <= kNearMiss * bound; }
