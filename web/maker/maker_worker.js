@@ -57,15 +57,17 @@ async function take(job) {
   }
   postMessage({ progress: 'making', width: picture.width, height: picture.height });
   await makerReady;
-  var bytes = picture.rgba.length;
-  var rgba = _malloc(bytes);
-  if (!rgba) {
-    postMessage({ refused: 'too big', width: picture.width, height: picture.height, most: kMostPixels });
-    return;
+  // The rows go to the maker a band at a time: no second copy of the whole
+  // picture, and each band is read while it is still in the cache.
+  var band = _beginPageTexture(picture.width, picture.height, job.stretch ? 1 : 0);
+  var rows = _bandRows(), rowBytes = picture.width * 4;
+  for (var first = 0; first < picture.height; first += rows) {
+    var last = Math.min(first + rows, picture.height);
+    HEAPU8.set(picture.rgba.subarray(first * rowBytes, last * rowBytes), band);
+    _addPageRows(first, last - first);
   }
-  HEAPU8.set(picture.rgba, rgba);
   picture.rgba = null;
-  var why = _makePageTexture(rgba, picture.width, picture.height, job.stretch ? 1 : 0, job.tile ? 1 : 0);
+  var why = _makePageTexture(job.tile ? 1 : 0);
   if (why) {
     postMessage({ failed: UTF8ToString(why) });
     return;

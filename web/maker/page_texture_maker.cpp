@@ -1,21 +1,34 @@
 // The texture maker in the page's worker (web/maker/maker_worker.js): the
-// pixels the browser decoded go in, texture.png and its figures come out,
-// made by the same steps as vormistale-texture with its --fit and --tile.
+// pixels the browser decoded go in, a band of rows at a time, texture.png and
+// its figures come out, made by the same steps as vormistale-texture with
+// its --fit and --tile.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "app/palette_png.h"
 #include "texture_maker/make_texture_from.h"
-#include "texture_maker/rgba_picture.h"
+#include "texture_maker/picture_reduction.h"
 
 namespace {
 
 constexpr const char* kMadeFile = "/texture.png";
+// Rows a band holds: a few megabytes at most, the only copy of the pixels in
+// this module (the whole picture would be 48 MB at 12 megapixels).
+constexpr int kBandRows = 64;
 
+struct Taking {
+    int width = 0, height = 0;
+    Fit fit = Fit::cover;
+    std::unique_ptr<ReducingPicture> picture;
+    std::unique_ptr<std::uint8_t[]> band;
+};
+
+Taking taking;
 MadeTexture made;
 std::string failure;
 
@@ -32,15 +45,33 @@ int paletteColours(const IndexedTexture& texture) {
 
 extern "C" {
 
-// rgba: width x height x 4 bytes from malloc, released here as soon as the
-// picture is in linear light, which halves the most memory held at once.
-// Returns null when kMadeFile is written, otherwise what failed.
-EMSCRIPTEN_KEEPALIVE const char* makePageTexture(std::uint8_t* rgba, int width, int height, int stretch, int tile) {
+// A picture of width x height pixels to come. Returns the band its 8-bit RGBA
+// rows go into, kBandRows of them at a time (bandRows() says how many).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* beginPageTexture(int width, int height, int stretch) {
+    taking.width = width;
+    taking.height = height;
+    taking.fit = stretch ? Fit::stretch : Fit::cover;
+    taking.picture = std::make_unique<ReducingPicture>(width, height, taking.fit);
+    taking.band = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * 4 * kBandRows);
+    return taking.band.get();
+}
+EMSCRIPTEN_KEEPALIVE int bandRows() { return kBandRows; }
+
+// The band holds rows first .. first + rows - 1.
+EMSCRIPTEN_KEEPALIVE void addPageRows(int first, int rows) {
+    const std::size_t row = static_cast<std::size_t>(taking.width) * 4;
+    for (int i = 0; i < rows; ++i) taking.picture->addRow(first + i, 0, 1, taking.band.get() + i * row, taking.width, 4);
+}
+
+// Makes the texture of the picture given. Returns null when kMadeFile is
+// written, otherwise what failed.
+EMSCRIPTEN_KEEPALIVE const char* makePageTexture(int tile) {
     TextureRequest request;
-    request.fit = stretch ? Fit::stretch : Fit::cover;
+    request.fit = taking.fit;
     request.tile = tile != 0;
-    LinearPicture picture = linearFromRgba(rgba, width, height, request.fit);
-    std::free(rgba);
+    taking.band.reset();
+    const LinearPicture picture = taking.picture->finish();
+    taking.picture.reset();
     failure = makeTextureFrom(picture, request, made);
     if (failure.empty()) {
         failure = writePalettePng(kMadeFile, made.texture.indices.data(), kTextureSide, kTextureSide,
