@@ -24,12 +24,20 @@ namespace {
 constexpr std::int64_t kTicksPerFrame = 1193180 / 70;
 constexpr int kFrames = 2000;
 
-template <typename Work>
+// Each frame's work is called through a pointer, so that it stays a function
+// of its own instead of being inlined into this loop: the engine replaces a
+// function's first, quickly compiled code with its optimised code only for the
+// calls after that, never while it runs, and this loop runs once. (In the
+// page each frame comes back in through the refresh's wait and so runs the
+// optimised code.)
+using Work = void (*)(int);
+
 void measure(const char* name, Work work) {
+    Work volatile call = work;
     std::vector<double> micros;
     for (int i = -kFrames / 10; i < kFrames; ++i) {  // the first tenth warms the engine up
         const double start = emscripten_get_now();
-        work(i);
+        call(i);
         if (i >= 0) micros.push_back((emscripten_get_now() - start) * 1000.0);
     }
     std::sort(micros.begin(), micros.end());

@@ -195,6 +195,28 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
     return pose;
 }
 
+// A double's whole part (truncated toward zero) and what is left after it,
+// for |v| < 2^31; both builds give the same two values.
+struct WholeAndFraction {
+    std::int32_t whole;
+    double fraction;
+};
+
+WholeAndFraction split(double v) {
+#if defined(__wasm__)
+    // WebAssembly engines check the range around every conversion from a
+    // double to an integer (in V8 a rounding, the conversion, one back and
+    // two branches), which made the loop below take twice the time. Here
+    // the whole part is taken as a double; added to 1.5 x 2^52, an integer
+    // smaller than 2^51 in magnitude is exactly the sum's low bits.
+    const double whole = std::trunc(v);
+    return {static_cast<std::int32_t>(bitsOf(whole + 0x1.8p52)), v - whole};
+#else
+    const auto whole = static_cast<std::int32_t>(v);
+    return {whole, v - whole};
+#endif
+}
+
 // Where the machine has AVX2 the loop below runs four points a step instead
 // of two; the arithmetic, and so every result, is the same. (The choice is
 // made at load time through glibc's indirect functions.)
@@ -212,22 +234,19 @@ RowPoints transformRow(const RowPose& pose, int y) {
         const double py = outline.py[k];
         const double tx = outline.tx[k];
         const double ty = outline.ty[k];
-        const double x = px * ca - py * sa;
-        const double depth = px * sa + py * ca;
-        const double n = tx * ca - ty * sa;
-        const auto xInt = static_cast<std::int32_t>(x);
-        const auto depthInt = static_cast<std::int32_t>(depth);
-        const auto nInt = static_cast<std::int32_t>(n);
-        points.pointX[k] = pose.centre + xInt;
-        points.pointDepth[k] = depthInt;
+        const WholeAndFraction x = split(px * ca - py * sa);
+        const WholeAndFraction depth = split(px * sa + py * ca);
+        const WholeAndFraction n = split(tx * ca - ty * sa);
+        points.pointX[k] = pose.centre + x.whole;
+        points.pointDepth[k] = depth.whole;
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
-        points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
+        points.pointLight[k] = (256 - n.whole) * 32768 + 8388608;
         // The parts after the point are exact, and their product is 0 when
         // one is (or, harmlessly, when it is too small for a float). Tested
         // as a float and kept in 32-bit integers, this loop is turned into
         // vector code on any x86-64.
-        const double fractions = (x - xInt) * (depth - depthInt) * (n - nInt);
+        const double fractions = x.fraction * depth.fraction * n.fraction;
         anyOnInteger |= static_cast<float>(fractions) == 0.0f;
     }
     if (anyOnInteger) transformExactly(pose, y, points);
