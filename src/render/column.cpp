@@ -61,10 +61,12 @@ void buildTangents() {
 
 // The same points again, each coordinate of a row's 32 in a row of its own,
 // so that the transform below reads four points a step as they lie instead of
-// sorting x from y first. Copied from profile and tangents once they are built.
+// sorting x from y first, and as doubles (exact), so that it converts none of
+// them on the way in (a tenth of its time). Copied from profile and tangents
+// once they are built.
 struct RowOutline {
-    float px[kOutlinePoints], py[kOutlinePoints];
-    float tx[kOutlinePoints], ty[kOutlinePoints];
+    double px[kOutlinePoints], py[kOutlinePoints];
+    double tx[kOutlinePoints], ty[kOutlinePoints];
 };
 RowOutline rowOutlines[kColumnRows];
 
@@ -120,9 +122,9 @@ std::int32_t centreOf(const ColumnMotion& motion, int y) {
 }
 
 // 256 x f(theta) as float, from the C library's value v of f (glibc's and
-// musl's sine and cosine are within one unit of the last place; the slack
-// allows four). The correctly rounded value lies between v -/+ slack, so
-// where both ends give one float it is the answer.
+// musl's sine and cosine, sincos's too, are within one unit of the last
+// place; the slack allows four). The correctly rounded value lies between
+// v -/+ slack, so where both ends give one float it is the answer.
 float scaledAsFloat(double v, double (*correct)(double), double theta) {
     const double slack = std::fabs(v) * 0x1p-50;
     const float low = static_cast<float>(256 * (v - slack));
@@ -189,8 +191,12 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
     RowPose pose;
     pose.theta = thetaOf(motion, y);
     const double theta = pose.theta;
-    pose.ca = scaledAsFloat(std::cos(theta), correctlyRoundedCos, theta);
-    pose.sa = scaledAsFloat(std::sin(theta), correctlyRoundedSin, theta);
+    // Both at once, from one reduction of theta (GCC makes the two calls
+    // this one by itself; clang, for WebAssembly, does not).
+    double sine = 0, cosine = 0;
+    sincos(theta, &sine, &cosine);
+    pose.ca = scaledAsFloat(cosine, correctlyRoundedCos, theta);
+    pose.sa = scaledAsFloat(sine, correctlyRoundedSin, theta);
     pose.centre = centreOf(motion, y);
     return pose;
 }
