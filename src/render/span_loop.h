@@ -40,21 +40,29 @@ inline void drawSpanOn(const SpanSurface& surface, std::int32_t row,
     const std::uint8_t* texels = surface.texels + ((static_cast<std::uint32_t>(row) + surface.scroll) & 255) * 256;
     const std::uint8_t* ramp = surface.ramp;
     const std::uint8_t* shades = surface.shades;
-    std::uint8_t* const pixels = surface.pixels + row * 320 + x0;
-    std::uint16_t* const depths = surface.depths + row * 320 + x0;
+    std::uint8_t* pixel = surface.pixels + row * 320 + x0;
+    std::uint16_t* depth = surface.depths + row * 320 + x0;
+    std::uint8_t* const end = pixel + n;
 
     // Depth test first: a hidden pixel reads no table.
-    const auto plot = [=](std::int32_t i, std::uint32_t u, std::uint32_t l, std::uint32_t z) {
-        if (static_cast<std::int32_t>(z) < std::int32_t{depths[i]}) {
-            pixels[i] = shades[texels[(u >> 16) & 255] * 256u + ramp[(l >> 16) & 255]];
-            depths[i] = static_cast<std::uint16_t>(z);
+    const auto plot = [=](std::uint8_t* pixel, std::uint16_t* depth,
+                          std::uint32_t u, std::uint32_t l, std::uint32_t z) {
+        if (static_cast<std::int32_t>(z) < std::int32_t{*depth}) {
+            *pixel = shades[texels[(u >> 16) & 255] * 256u + ramp[(l >> 16) & 255]];
+            *depth = static_cast<std::uint16_t>(z);
         }
     };
-    plot(0, u, l, z);
-    for (std::int32_t i = 1; i < n; ++i) {
+    // The first pixel comes before the loop and each step at the loop's
+    // head. V8 computes a WebAssembly value as late as it may: with the
+    // steps at the loop's foot, needed from the second pixel on only, it
+    // put the three divisions inside the loop and divided again for every
+    // pixel or two, which doubled the time of the spans.
+    plot(pixel, depth, u, l, z);
+    while (++pixel != end) {
+        ++depth;
         u += du;
         l += dl;
         z += dz;
-        plot(i, u, l, z);
+        plot(pixel, depth, u, l, z);
     }
 }
