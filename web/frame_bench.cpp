@@ -1,8 +1,9 @@
 // The frame's work in WebAssembly (node build-web/vormistale-frame-bench.js):
 // prepare, clear, draw and the copy to video memory, as the native
 // benchmark's wholeFrame measures it, over consecutive frames at 70 a
-// second; beside it the floor of the same run, the buffer resets and the copy
-// alone. Prints one line for each, in microseconds a frame.
+// second; beside it the column's own work and its two parts, and the floor
+// of the same run, the buffer resets and the copy alone. Prints one line for
+// each, in microseconds a frame.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ void measure(const char* name, Work work) {
                 sum / micros.size(), micros[micros.size() / 2], micros[micros.size() * 9 / 10], kFrames);
 }
 
+// One time's motion and row poses, for the column's two parts alone.
+ColumnMotion fixedMotion;
+RowPose fixedPoses[kColumnRows];
+
 }  // namespace
 
 int main() {
@@ -72,6 +77,23 @@ int main() {
         for (int y = 0; y < kColumnRows; ++y) {
             const RowPoints points = transformRow(rowPose(motion, y), y);
             volatile std::int32_t keep = points.pointX[0];
+            (void)keep;
+        }
+    });
+    // Its two parts, as the native transformRows and rowPoses measure them:
+    // the turned outlines of one time's poses, and those poses.
+    fixedMotion = columnMotion(12345678);
+    for (int y = 0; y < kColumnRows; ++y) fixedPoses[y] = rowPose(fixedMotion, y);
+    measure("transformRows", [](int) {
+        for (int y = 0; y < kColumnRows; ++y) {
+            const RowPoints points = transformRow(fixedPoses[y], y);
+            volatile std::int32_t keep = points.pointX[0];
+            (void)keep;
+        }
+    });
+    measure("rowPoses", [](int) {
+        for (int y = 0; y < kColumnRows; ++y) {
+            volatile float keep = rowPose(fixedMotion, y).ca;
             (void)keep;
         }
     });
