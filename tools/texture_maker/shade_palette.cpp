@@ -43,6 +43,8 @@ std::unordered_map<std::uint32_t, std::uint32_t> colourCounts(const std::uint8_t
 // on their own.
 constexpr std::int32_t kDarkGroup = 8;
 
+// More distinct colours than this (a photo's texture has up to 65,536) fill
+// the cells of shades densely.
 constexpr std::size_t kManyColours = 16384;
 
 struct ShadeSample {
@@ -234,9 +236,10 @@ PaletteColours paletteColours(const std::uint8_t* srgb, PaletteFrom from) {
     });
     if (from == PaletteFrom::imageAlone) return colours;
 
-    // A picture of many colours fills the cells densely: its colours and
-    // shades are gathered in cells of 4 and 8 levels a side, for a histogram
-    // a quarter the size, which libimagequant quantises in about half the time.
+    // A picture of many colours has its colours and shades gathered in cells
+    // of 4 and 8 levels a side, for a histogram a quarter the size, which
+    // libimagequant quantises in a third to a half of the time. Its palettes
+    // are measured on the picture itself all the same.
     const bool many = colours.picture.size() > kManyColours;
     ShadeCells shades(many ? 3 : 2);
     const std::vector<ShadeSample> samples = shadeSamples();
