@@ -16,8 +16,10 @@ set_target_properties(GIF::GIF PROPERTIES IMPORTED_LOCATION ${VORMISTALE_WEB_LIB
   INTERFACE_INCLUDE_DIRECTORIES ${VORMISTALE_WEB_LIBS}/include)
 
 # Two features every browser of the last years runs (Chrome 75, Firefox 79,
-# Safari 15): float-to-integer conversions without a range check before each
-# (the column converts 96 a row, every one in range), and memory.fill and
+# Safari 15): float-to-integer conversions that saturate instead of trapping
+# (fewer instructions around each, though V8 still checks the range; the
+# column's hottest conversions avoid them, see src/render/column.cpp), and
+# memory.fill and
 # memory.copy for the buffer resets and the copy to video memory, which take
 # half the time of the library's loops. SIMD (-msimd128) was measured too,
 # the compiler's own and the column's turned outlines written out two points

@@ -66,10 +66,12 @@ void buildTangents() {
 
 // The same points again, each coordinate of a row's 32 in a row of its own,
 // so that the transform below reads four points a step as they lie instead of
-// sorting x from y first. Copied from profile and tangents once they are built.
+// sorting x from y first, and as doubles (exact), so that it converts none of
+// them on the way in (a tenth of its time). Copied from profile and tangents
+// once they are built.
 struct RowOutline {
-    float px[kOutlinePoints], py[kOutlinePoints];
-    float tx[kOutlinePoints], ty[kOutlinePoints];
+    double px[kOutlinePoints], py[kOutlinePoints];
+    double tx[kOutlinePoints], ty[kOutlinePoints];
 };
 RowOutline rowOutlines[kColumnRows];
 
@@ -125,9 +127,9 @@ std::int32_t centreOf(const ColumnMotion& motion, int y) {
 }
 
 // 256 x f(theta) as float, from the C library's value v of f (glibc's and
-// musl's sine and cosine are within one unit of the last place; the slack
-// allows four). The correctly rounded value lies between v -/+ slack, so
-// where both ends give one float it is the answer.
+// musl's sine and cosine, sincos's too, are within one unit of the last
+// place; the slack allows four). The correctly rounded value lies between
+// v -/+ slack, so where both ends give one float it is the answer.
 float scaledAsFloat(double v, double (*correct)(double), double theta) {
     const double slack = std::fabs(v) * 0x1p-50;
     const float low = static_cast<float>(256 * (v - slack));
@@ -194,10 +196,36 @@ RowPose rowPose(const ColumnMotion& motion, int y) {
     RowPose pose;
     pose.theta = thetaOf(motion, y);
     const double theta = pose.theta;
-    pose.ca = scaledAsFloat(std::cos(theta), correctlyRoundedCos, theta);
-    pose.sa = scaledAsFloat(std::sin(theta), correctlyRoundedSin, theta);
+    // Both at once, from one reduction of theta (GCC makes the two calls
+    // this one by itself; clang, for WebAssembly, does not).
+    double sine = 0, cosine = 0;
+    sincos(theta, &sine, &cosine);
+    pose.ca = scaledAsFloat(cosine, correctlyRoundedCos, theta);
+    pose.sa = scaledAsFloat(sine, correctlyRoundedSin, theta);
     pose.centre = centreOf(motion, y);
     return pose;
+}
+
+// A double's whole part (truncated toward zero) and what is left after it,
+// for |v| < 2^31; both builds give the same two values.
+struct WholeAndFraction {
+    std::int32_t whole;
+    double fraction;
+};
+
+WholeAndFraction split(double v) {
+#if defined(__wasm__)
+    // WebAssembly engines check the range around every conversion from a
+    // double to an integer (in V8 a rounding, the conversion, one back and
+    // two branches), which made the loop below take twice the time. Here
+    // the whole part is taken as a double; added to 1.5 x 2^52, an integer
+    // smaller than 2^51 in magnitude is exactly the sum's low bits.
+    const double whole = std::trunc(v);
+    return {static_cast<std::int32_t>(bitsOf(whole + 0x1.8p52)), v - whole};
+#else
+    const auto whole = static_cast<std::int32_t>(v);
+    return {whole, v - whole};
+#endif
 }
 
 // Where the machine has AVX2 the loop below runs four points a step instead
@@ -217,22 +245,19 @@ RowPoints transformRow(const RowPose& pose, int y) {
         const double py = outline.py[k];
         const double tx = outline.tx[k];
         const double ty = outline.ty[k];
-        const double x = px * ca - py * sa;
-        const double depth = px * sa + py * ca;
-        const double n = tx * ca - ty * sa;
-        const auto xInt = static_cast<std::int32_t>(x);
-        const auto depthInt = static_cast<std::int32_t>(depth);
-        const auto nInt = static_cast<std::int32_t>(n);
-        points.pointX[k] = pose.centre + xInt;
-        points.pointDepth[k] = depthInt;
+        const WholeAndFraction x = split(px * ca - py * sa);
+        const WholeAndFraction depth = split(px * sa + py * ca);
+        const WholeAndFraction n = split(tx * ca - ty * sa);
+        points.pointX[k] = pose.centre + x.whole;
+        points.pointDepth[k] = depth.whole;
         // n, the across-the-screen part of the turned tangent, lies in -256..256,
         // so the light position stays within 0..0x1800000 and cannot overflow.
-        points.pointLight[k] = (256 - nInt) * 32768 + 8388608;
+        points.pointLight[k] = (256 - n.whole) * 32768 + 8388608;
         // The parts after the point are exact, and their product is 0 when
         // one is (or, harmlessly, when it is too small for a float). Tested
         // as a float and kept in 32-bit integers, this loop is turned into
         // vector code on any x86-64.
-        const double fractions = (x - xInt) * (depth - depthInt) * (n - nInt);
+        const double fractions = x.fraction * depth.fraction * n.fraction;
         anyOnInteger |= static_cast<float>(fractions) == 0.0f;
     }
     if (anyOnInteger) transformExactly(pose, y, points);

@@ -44,14 +44,25 @@ inline void drawSpanOn(const SpanSurface& surface, std::int32_t row,
     std::uint16_t* depth = surface.depths + row * 320 + x0;
     std::uint8_t* const end = pixel + n;
 
-    for (; pixel != end; ++pixel, ++depth) {
-        // Depth test first: a hidden pixel reads no table.
+    // Depth test first: a hidden pixel reads no table.
+    const auto plot = [=](std::uint8_t* pixel, std::uint16_t* depth,
+                          std::uint32_t u, std::uint32_t l, std::uint32_t z) {
         if (static_cast<std::int32_t>(z) < std::int32_t{*depth}) {
             *pixel = shades[texels[(u >> 16) & 255] * 256u + ramp[(l >> 16) & 255]];
             *depth = static_cast<std::uint16_t>(z);
         }
+    };
+    // The first pixel comes before the loop and each step at the loop's
+    // head. V8 computes a WebAssembly value as late as it may: with the
+    // steps at the loop's foot, needed from the second pixel on only, it
+    // put the three divisions inside the loop and divided again for every
+    // pixel or two, which doubled the time of the spans.
+    plot(pixel, depth, u, l, z);
+    while (++pixel != end) {
+        ++depth;
         u += du;
         l += dl;
         z += dz;
+        plot(pixel, depth, u, l, z);
     }
 }
