@@ -191,6 +191,37 @@ TEST_F(ScreenTest, AWakeUpOnTimeAfterALateOneCopiesOncePerRetrace) {
 // The picture the presenter was last handed, as of the display time now.
 const ShownPicture& lastShown(const PresenterLog& log) { return log.pictures.back(); }
 
+struct LateWakeCase {
+    const char* when;
+    std::int64_t oversleep;
+};
+
+// The late read stands for one made as the pulse began, and the frame copied
+// after it is what the refresh that began meanwhile would have shown: that
+// refresh is never handed over with the frame before.
+TEST_F(ScreenTest, AFrameCopiedAfterALateWakeUpShowsInTheRefreshThatBeganMeanwhile) {
+    const LateWakeCase cases[] = {
+        {"2 ms late, past the start of the refresh", 2000000},
+        {"16 ms late, past the next retrace and refresh too", 16000000},
+    };
+    for (const LateWakeCase& c : cases) {
+        SCOPED_TRACE(c.when);
+        delete screen;
+        log = useVirtualPc();
+        screen = new Screen;
+        screen->setColor(5, 63, 0, 0);
+        pc::oversleepVirtualClock(c.oversleep);
+        std::memset(screen->buffer, 5, 64000);
+        screen->flip();
+        pc::keyWaiting();
+        ASSERT_GE(lastShown(*log).displayTime, pc::refreshStart(1));
+        for (const ShownPicture& shown : log->pictures) {
+            if (shown.displayTime < pc::refreshStart(1)) continue;
+            EXPECT_TRUE(allBytes(shown.pixels.data(), 64000, 5)) << "a refresh after the pulse, at " << shown.displayTime;
+        }
+    }
+}
+
 TEST_F(ScreenTest, AFrameCopiedAtRetraceStartShowsFromTheNextRefresh) {
     screen->setColor(5, 63, 0, 0);
     std::memset(screen->buffer, 5, 64000);

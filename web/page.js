@@ -137,15 +137,23 @@ var page = (function () {
     frameAsked = false;
     if (!pictureWaiting) return;
     pictureWaiting = false;
-    var rgba = Module['_pagePictureRgba']();
-    if (rgba) {
-      // Growing memory replaces its buffer, and with it every view of it.
-      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
-        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4),
-                              canvas.width, canvas.height);
+    // The mode set's picture has every colour black: it is painted so, not
+    // converted and put, for it falls on the first retrace's wait, and the
+    // first conversion (some 4 ms, cold) could make that wait end late.
+    if (offeredSinceOpen === 1) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    } else {
+      var rgba = Module['_pagePictureRgba']();
+      if (rgba) {
+        // Growing memory replaces its buffer, and with it every view of it.
+        if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+          image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, canvas.width * canvas.height * 4),
+                                canvas.width, canvas.height);
+        }
+        context.putImageData(image, 0, 0);
+        showControls();
       }
-      context.putImageData(image, 0, 0);
-      if (offeredSinceOpen > 1) showControls();
     }
     var resolvers = putWaiting;
     putWaiting = [];

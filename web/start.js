@@ -7,7 +7,11 @@
 // The bytes of a gzip stream carried in base64 as an element's text, as a
 // stream. The browser's own base64 decoder where it has one (a loop over
 // 117 kB in the engine's first tier took some 6 ms of the start);
-// DecompressionStream works from a page opened from disk too.
+// DecompressionStream works from a page opened from disk too. The bytes go in
+// as one chunk of a stream of the page's own: a Blob's stream is read through
+// the browser's blob store, a step at a time between the page's tasks, and
+// held the compile up until the demo's script had run; this way the module is
+// compiled before the parser reaches that script.
 function pageUnpacked(element) {
   var bytes;
   if (Uint8Array.fromBase64) {
@@ -17,7 +21,8 @@ function pageUnpacked(element) {
     bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
   }
-  return new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new ReadableStream({ start: function (controller) { controller.enqueue(bytes); controller.close(); } })
+    .pipeThrough(new DecompressionStream('gzip'));
 }
 
 var pageModule = (function () {

@@ -1,6 +1,7 @@
 #include "render/column.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "render/correct_trig.h"
 #include "render/extended.h"
@@ -31,16 +32,21 @@ float asFloat(Extended x) { return toFloat(x); }
 double rowTwist[kColumnRows];
 double rowSway[kColumnRows];
 
+// Every row of the column has the same outline, worked out once (in software
+// extended precision, slow in WebAssembly) and copied to the other rows.
+void copyFirstRow(float (&table)[kColumnRows][kOutlinePoints][2]) {
+    for (int r = 1; r < kColumnRows; ++r) std::memcpy(table[r], table[0], sizeof table[0]);
+}
+
 void buildProfile() {
     for (int i = 0; i < kOutlinePoints; ++i) {
         const float a = asFloat(divide(multiply(multiply(fromInt(i), fromDouble(kPi)), fromInt(2)), fromInt(32)));
         const float c = static_cast<float>(correctlyRoundedCos(a));
         const float s = static_cast<float>(correctlyRoundedSin(a));
-        for (int r = 0; r < kColumnRows; ++r) {
-            profile[r][i][0] = asFloat(multiply(fromFloat(c), fromInt(32)));
-            profile[r][i][1] = asFloat(multiply(fromFloat(s), fromInt(96)));
-        }
+        profile[0][i][0] = asFloat(multiply(fromFloat(c), fromInt(32)));
+        profile[0][i][1] = asFloat(multiply(fromFloat(s), fromInt(96)));
     }
+    copyFirstRow(profile);
 }
 
 // Each tangent follows the chord from the point's previous neighbour to its next.
@@ -48,15 +54,14 @@ void buildTangents() {
     for (int i = 0; i < kOutlinePoints; ++i) {
         const int prev = (i + kOutlinePoints - 1) % kOutlinePoints;
         const int next = (i + 1) % kOutlinePoints;
-        for (int r = 0; r < kColumnRows; ++r) {
-            const Extended dx = subtract(fromFloat(profile[r][next][0]), fromFloat(profile[r][prev][0]));
-            const Extended dy = subtract(fromFloat(profile[r][next][1]), fromFloat(profile[r][prev][1]));
-            const double length = std::sqrt(toDouble(add(multiply(dx, dx), multiply(dy, dy))));
-            const float inv = asFloat(divide(fromInt(1), fromDouble(length)));
-            tangents[r][i][0] = asFloat(multiply(dx, fromFloat(inv)));
-            tangents[r][i][1] = asFloat(multiply(dy, fromFloat(inv)));
-        }
+        const Extended dx = subtract(fromFloat(profile[0][next][0]), fromFloat(profile[0][prev][0]));
+        const Extended dy = subtract(fromFloat(profile[0][next][1]), fromFloat(profile[0][prev][1]));
+        const double length = std::sqrt(toDouble(add(multiply(dx, dx), multiply(dy, dy))));
+        const float inv = asFloat(divide(fromInt(1), fromDouble(length)));
+        tangents[0][i][0] = asFloat(multiply(dx, fromFloat(inv)));
+        tangents[0][i][1] = asFloat(multiply(dy, fromFloat(inv)));
     }
+    copyFirstRow(tangents);
 }
 
 // The same points again, each coordinate of a row's 32 in a row of its own,

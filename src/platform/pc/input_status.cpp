@@ -41,12 +41,14 @@ struct OwedPulse {
 };
 std::optional<OwedPulse> owed;
 
-bool owedPulseDue(std::int64_t now) {
-    if (!owed) return false;
+// The display time of the owed pulse's start if it is due now.
+std::optional<std::int64_t> owedPulseDue(std::int64_t now) {
+    if (!owed) return std::nullopt;
     const bool sameMode = owed->modeSetAt == clockAtDisplayTime(0);
     const bool due = sameMode && now >= owed->start && now < owed->until;
+    const std::int64_t start = owed->start;
     if (due || !sameMode || now >= owed->until) owed.reset();
-    return due;
+    return due ? std::optional<std::int64_t>(start) : std::nullopt;
 }
 
 // A read also wakes at the next refresh start, where the presenter is handed
@@ -68,30 +70,39 @@ std::int64_t wakeInPulse(std::int64_t now) {
 
 }  // namespace
 
+// A pulse reported after it has ended (overslept or owed) stands for a read
+// made as it began, and the program copies its frame right after the read.
+// The display is brought up to the pulse's start only: a refresh that began
+// since would have shown the frame the program copies now, so it is handed
+// over at the program's next call, after the copy.
 std::uint8_t readInputStatus() {
     spendTime(kPortReadNanoseconds);
-    refreshDisplay();
     std::int64_t now = displayNanoseconds();
     // After a read that saw the pulse, one that does not see it ends the
     // reader's wait for the pulse to end: it answers at once.
     if (lastReadSawPulse && !inRetrace(now)) {
+        refreshDisplay();
         lastReadSawPulse = false;
         return 0;
     }
     const bool waitingForPulse = !inRetrace(now);
-    if (waitingForPulse && owedPulseDue(now)) {
-        lastReadSawPulse = true;
-        return kRetraceBit;
+    if (waitingForPulse) {
+        if (const auto owedStart = owedPulseDue(now)) {
+            refreshDisplayAsOf(*owedStart);
+            lastReadSawPulse = true;
+            return kRetraceBit;
+        }
     }
+    refreshDisplay();
     const std::int64_t wake = waitingForPulse ? nextWake(now) : wakeInPulse(now);
     const std::int64_t shortest = clockIsVirtual() ? 0 : kShortestSleepNanoseconds;
     bool overslept = false;
     if (wake - now > shortest) {
         const std::int64_t pulse = nextRetraceStart(now);
         sleepUntil(clockAtDisplayTime(wake));
-        refreshDisplay();
         now = displayNanoseconds();
         overslept = waitingForPulse && now >= retraceEnd(pulse);
+        refreshDisplayAsOf(overslept ? pulse : now);
         if (overslept) {
             const std::int64_t after = nextRetraceStart(pulse);
             owed = OwedPulse{clockAtDisplayTime(0), after, now + (after - pulse)};

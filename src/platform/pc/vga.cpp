@@ -67,10 +67,12 @@ std::int64_t displayNanoseconds() { return clockNanoseconds() - modeSetAt; }
 
 std::int64_t clockAtDisplayTime(std::int64_t displayTime) { return modeSetAt + displayTime; }
 
-void refreshDisplay() {
+void refreshDisplay() { refreshDisplayAsOf(displayNanoseconds()); }
+
+void refreshDisplayAsOf(std::int64_t displayTime) {
     if (!presenter) return;
-    const std::int64_t refresh = refreshNumber(displayNanoseconds());
-    if (refresh == lastRefresh) return;
+    const std::int64_t refresh = refreshNumber(displayTime);
+    if (refresh <= lastRefresh) return;
     lastRefresh = refresh;
     // The presenter takes what it keeps before show() returns, so the video
     // memory itself is handed over: it is the picture as this refresh begins.

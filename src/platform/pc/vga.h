@@ -35,5 +35,8 @@ std::int64_t clockAtDisplayTime(std::int64_t displayNanoseconds);
 
 // Hands the presenter the picture of the refresh under way, once a refresh.
 void refreshDisplay();
+// The same for the refresh that was under way at `displayTime` (not after
+// now); one that began since then waits for a later call.
+void refreshDisplayAsOf(std::int64_t displayTime);
 
 }  // namespace pc
