@@ -18,7 +18,11 @@ namespace {
 void put32be(Bytes& b, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
 }
-void put16le(Bytes& b, unsigned v) { b.insert(b.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); }
+// push_back rather than insert of a list: GCC 12 warns falsely on the latter.
+void put16le(Bytes& b, unsigned v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
 void put32le(Bytes& b, std::uint32_t v) { put16le(b, v & 0xFFFF), put16le(b, v >> 16); }
 
 void pngChunk(Bytes& b, const char* type, const Bytes& data) {
@@ -158,11 +162,14 @@ Bytes jpegFile(const JpegLayout& layout, const Colour& colour) {
 Bytes exifWithOrientation(int orientation, bool bigEndian) {
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
     auto u16 = [&](unsigned v) {
-        if (bigEndian) b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
-        else put16le(b, v);
+        if (!bigEndian) return put16le(b, v);
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+        b.push_back(static_cast<std::uint8_t>(v));
     };
     auto u32 = [&](std::uint32_t v) { bigEndian ? (u16(v >> 16), u16(v & 0xFFFF)) : (u16(v & 0xFFFF), u16(v >> 16)); };
-    b.insert(b.end(), bigEndian ? std::initializer_list<std::uint8_t>{'M', 'M'} : std::initializer_list<std::uint8_t>{'I', 'I'});
+    const std::uint8_t order = bigEndian ? 'M' : 'I';
+    b.push_back(order);
+    b.push_back(order);
     u16(42), u32(8);
     u16(1);                                   // entries
     u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);  // the value, left-justified in its four bytes
