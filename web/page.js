@@ -206,18 +206,19 @@ var page = (function () {
       if (dropped && dropped.bytes === bytes) dropped.line = line;
       else if (placed === bytes && document.body.dataset.state === 'running') shared.console.putLine(line);
     },
-    // 0: nothing came; 1: a texture is now in the file; 2: refused.
-    placeTexture: function (name) {
-      if (!dropped) return 0;
+    // The size of the texture that came, its bytes then taken with
+    // takePlacedTexture (src/platform/web/page_files.cpp); -1: nothing
+    // came; -2: refused.
+    placeTexture: function () {
+      if (!dropped) return -1;
       var offered = dropped;
       dropped = null;
       var line = offered.refused || offered.line;
       if (line) screenConsole.putLine(line);
       placed = offered.bytes || null;
-      if (offered.refused) return 2;
-      FS.writeFile(name, offered.bytes);
-      return 1;
+      return offered.refused ? -2 : placed.length;
     },
+    takePlacedTexture: function () { return placed; },
     takeStillFrame: function () {
       var asked = stillFrame;
       stillFrame = '';
@@ -241,6 +242,3 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
   });
   return {};  // the exports come through receiveInstance
 };
-
-Module['stdout'] = page.console.put;
-Module['stderr'] = page.console.put;

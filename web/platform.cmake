@@ -31,5 +31,8 @@ file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/pc/*.cpp src/platform/headless/*.cpp src/platform/web/*.cpp)
 # The page's own clock and video memory stand in for the OS ones.
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/pc/(tick_clock|video_memory|double_mapping)\\.cpp$")
+# The page's in-memory files answer the C library's file calls; they are the
+# page's alone (the node tools read and write the real file system).
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "src/platform/web/page_files\\.cpp$")
 add_library(vormistale_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vormistale_platform PUBLIC src)

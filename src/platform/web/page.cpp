@@ -24,7 +24,6 @@ EM_ASYNC_JS(void, jsWaitForInput, (), { await page.nextInput(); });
 EM_JS(void, jsClearConsole, (), { page.console.clear(); });
 EM_JS(void, jsMuteConsole, (int muted), { page.console.muted = muted !== 0; });
 EM_JS(void, jsEndConsoleLine, (), { page.console.endLine(); });
-EM_JS(int, jsPlaceTexture, (const char* fileName), { return page.placeTexture(UTF8ToString(fileName)); });
 EM_JS(void, jsAddressFragment, (char* out, int size), { stringToUTF8(page.takeStillFrame(), out, size); });
 EM_JS(void, jsSetState, (const char* state), {
     document.body.dataset.state = UTF8ToString(state);
@@ -46,14 +45,6 @@ void waitForPageInput() { jsWaitForInput(); }
 void clearPageConsole() { jsClearConsole(); }
 void mutePageConsole(bool muted) { jsMuteConsole(muted ? 1 : 0); }
 void endPageConsoleLine() { jsEndConsoleLine(); }
-
-DroppedTexture placeDroppedTexture(const char* fileName) {
-    switch (jsPlaceTexture(fileName)) {
-    case 1: return DroppedTexture::placed;
-    case 2: return DroppedTexture::refused;
-    default: return DroppedTexture::none;
-    }
-}
 
 void setTextureTest(bool (*takes)(std::FILE*)) { textureTest = takes; }
 
