@@ -68,10 +68,12 @@ public:
             why = measure([&](IndexedTexture& texture) { return make(i, texture); }, tried.back());
             if (!why.empty()) return Verdict::failed;
             if (within(tried.back())) return Verdict::within;
+            // enough() may try more points of its own: what is judged here is point i.
+            const double imageError = tried.back().imageError;
             const bool ended = enough(tried.back());
             if (!why.empty()) return Verdict::failed;
             if (ended) return Verdict::ended;
-            return tried.back().imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
+            return imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
         });
     }
     template <typename Make>
