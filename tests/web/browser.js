@@ -1,5 +1,6 @@
 // Debian's chromium, headless, driven by puppeteer-core (installed by
-// web/install-test-deps.sh into the web build's npm folder).
+// web/install-test-deps.sh into the web build's npm folder), and the counts of
+// what a page asks of it.
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -26,4 +27,29 @@ async function launchChromium(webBuild) {
   return browser;
 }
 
-module.exports = { launchChromium };
+// Counts kept inside the page in `window.pageCalls`: every picture put (and
+// the time of the first lit one), every message and timer posted. Given to
+// `evaluateOnNewDocument`, so it runs in the page and uses nothing from here.
+function countPageCalls() {
+  const calls = { firstLit: null, puts: 0, posts: 0, timers: 0 };
+  window.pageCalls = calls;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    calls.puts++;
+    if (calls.firstLit === null) {
+      const d = image.data;
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] | d[i + 1] | d[i + 2]) { calls.firstLit = performance.now(); break; }
+      }
+    }
+    return put.call(this, image, ...rest);
+  };
+  const portPost = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (...a) { calls.posts++; return portPost.apply(this, a); };
+  const windowPost = window.postMessage;
+  window.postMessage = function (...a) { calls.posts++; return windowPost.apply(this, a); };
+  const timeout = window.setTimeout;
+  window.setTimeout = function (...a) { calls.timers++; return timeout.apply(this, a); };
+}
+
+module.exports = { launchChromium, countPageCalls };

@@ -8,18 +8,20 @@
 //   NATIVE_BUILD (a native build with vormistale and vormistale-shot) set.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('./browser.js');
+const { launchChromium, countPageCalls } = require('./browser.js');
+const { openPage, waitForState, controlsShown, canvasPixels, pixelsDifferingFromNative } = require('./demo_page.js');
 const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
 const nativeBuild = path.resolve(process.env.NATIVE_BUILD || 'build');
 const pageFile = path.join(webBuild, 'vormistale.html');
 const assets = path.resolve(__dirname, '..', '..', 'assets');
+const defaultTexture = path.join(assets, 'texture.png');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let browser, server, serverAddress, work;
@@ -45,29 +47,8 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage(address) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  await page.goto(address);
-  return page;
-}
-
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 const consoleText = (page) => page.evaluate(() => page.console.text());
-async function waitForState(page, wanted, seconds = 10) {
-  await page.waitForFunction((w) => document.body.dataset.state === w, { timeout: seconds * 1000 }, wanted);
-}
-
-// The canvas as the page reads it back: RGBA bytes.
-async function canvasPixels(page) {
-  const pixels = await page.evaluate(() => {
-    const canvas = document.getElementById('picture');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-  });
-  return Uint8Array.from(pixels);
-}
 function litPixels(rgba) {
   let lit = 0;
   for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
@@ -96,7 +77,7 @@ async function assertAnimates(page) {
 for (const [where, address] of [['from disk (file://)', () => 'file://' + pageFile],
                                 ['from a static server on 127.0.0.1', () => serverAddress]]) {
   test(`the page ${where} shows the column animating on a 4:3 sharp canvas`, async () => {
-    const page = await openPage(address());
+    const page = await openPage(browser, address());
     assert.equal(await page.title(), 'Vormistale');
     await assertAnimates(page);
     const look = await page.evaluate(() => {
@@ -117,7 +98,7 @@ for (const [where, address] of [['from disk (file://)', () => 'file://' + pageFi
 }
 
 test('a key ends the run with the eight report lines as the console prints them; another starts a new run', async () => {
-  const page = await openPage('file://' + pageFile);
+  const page = await openPage(browser, 'file://' + pageFile);
   await waitForState(page, 'running');
   await sleep(4000);
   await page.keyboard.press('KeyX');
@@ -142,24 +123,18 @@ test('a key ends the run with the eight report lines as the console prints them;
 // rate above shows), and sleeps on timers with no messages posted to wake it.
 test('the running page puts at most one picture an animation frame and posts no messages', async () => {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(countPageCalls);
   await page.evaluateOnNewDocument(() => {
-    const counts = { puts: 0, frames: 0, posts: 0 };
-    window.pageCounts = counts;
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...a) { counts.puts++; return put.apply(this, a); };
-    const portPost = MessagePort.prototype.postMessage;
-    MessagePort.prototype.postMessage = function (...a) { counts.posts++; return portPost.apply(this, a); };
-    const windowPost = window.postMessage;
-    window.postMessage = function (...a) { counts.posts++; return windowPost.apply(this, a); };
-    const frame = () => { counts.frames++; requestAnimationFrame(frame); };
+    window.pageCalls.frames = 0;
+    const frame = () => { window.pageCalls.frames++; requestAnimationFrame(frame); };
     requestAnimationFrame(frame);
   });
   await page.goto('file://' + pageFile);
   await waitForState(page, 'running');
   await sleep(500);
-  const before = await page.evaluate(() => ({ ...window.pageCounts }));
+  const before = await page.evaluate(() => ({ ...window.pageCalls }));
   await sleep(2000);
-  const after = await page.evaluate(() => ({ ...window.pageCounts }));
+  const after = await page.evaluate(() => ({ ...window.pageCalls }));
   const [puts, frames, posts] = ['puts', 'frames', 'posts'].map((k) => after[k] - before[k]);
   assert.ok(frames >= 60, `${frames} animation frames in 2 s`);
   assert.ok(puts <= frames + 1, `${puts} pictures put in ${frames} animation frames`);
@@ -169,7 +144,7 @@ test('the running page puts at most one picture an animation frame and posts no 
 });
 
 test('a modifier key alone does not end the run; a click does', async () => {
-  const page = await openPage('file://' + pageFile);
+  const page = await openPage(browser, 'file://' + pageFile);
   await waitForState(page, 'running');
   for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock']) await page.keyboard.press(key);
   await sleep(800);
@@ -181,7 +156,7 @@ test('a modifier key alone does not end the run; a click does', async () => {
 });
 
 test('a tap ends the run, for machines without a keyboard', async () => {
-  const page = await openPage('file://' + pageFile);
+  const page = await openPage(browser, 'file://' + pageFile);
   await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
   await waitForState(page, 'running');
   await page.touchscreen.tap(400, 300);
@@ -191,18 +166,9 @@ test('a tap ends the run, for machines without a keyboard', async () => {
 });
 
 test('#t=31456 shows exactly the native frame 31456 in the colours the VGA shows', async () => {
-  const shot = path.join(work, 'frame-31456.png');
-  fs.copyFileSync(path.join(assets, 'texture.png'), path.join(work, 'texture.png'));
-  execFileSync(path.join(nativeBuild, 'vormistale-shot'), ['31456', shot], { cwd: work });
-  const expected = readPalettePng(shot);
-  const page = await openPage('file://' + pageFile + '#t=31456');
+  const page = await openPage(browser, 'file://' + pageFile + '#t=31456');
   await waitForState(page, 'still');
-  const pixels = await canvasPixels(page);
-  let differing = 0;
-  for (let i = 0; i < expected.indices.length; ++i) {
-    const colour = expected.palette[expected.indices[i]];
-    if (pixels[4 * i] !== colour[0] || pixels[4 * i + 1] !== colour[1] || pixels[4 * i + 2] !== colour[2]) ++differing;
-  }
+  const { differing, pixels } = await pixelsDifferingFromNative(page, nativeBuild, defaultTexture, 31456);
   assert.equal(differing, 0, 'pixels that differ from the native frame');
   await sleep(300);
   assert.deepEqual(await canvasPixels(page), pixels, 'a still frame does not animate');
@@ -212,33 +178,18 @@ test('#t=31456 shows exactly the native frame 31456 in the colours the VGA shows
   await page.close();
 });
 
-// The frame at `ticks` drawn by the native tool with the texture file, against the page's canvas.
-async function pixelsDifferingFromNative(page, texture, ticks) {
-  const folder = fs.mkdtempSync(path.join(work, 'shot-'));
-  fs.copyFileSync(texture, path.join(folder, 'texture.png'));
-  execFileSync(path.join(nativeBuild, 'vormistale-shot'), [String(ticks), 'frame.png'], { cwd: folder });
-  const expected = readPalettePng(path.join(folder, 'frame.png'));
-  const pixels = await canvasPixels(page);
-  let differing = 0;
-  for (let i = 0; i < expected.indices.length; ++i) {
-    const colour = expected.palette[expected.indices[i]];
-    if (pixels[4 * i] !== colour[0] || pixels[4 * i + 1] !== colour[1] || pixels[4 * i + 2] !== colour[2]) ++differing;
-  }
-  return differing;
-}
-
 test('a #t= typed into the running page shows that frame at once; a tap starts the run again', async () => {
-  const page = await openPage('file://' + pageFile);
+  const page = await openPage(browser, 'file://' + pageFile);
   await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
   await waitForState(page, 'running');
   await page.evaluate(() => { window.sameDocument = true; location.hash = '#t=2386360'; });
   await waitForState(page, 'still', 3);
-  assert.equal(await pixelsDifferingFromNative(page, path.join(assets, 'texture.png'), 2386360), 0,
+  assert.equal((await pixelsDifferingFromNative(page, nativeBuild, defaultTexture, 2386360)).differing, 0,
                'pixels that differ from the native frame');
   await page.evaluate(() => { location.hash = '#t=31456'; });
   await page.waitForFunction(() => document.body.dataset.pictures > 2, { timeout: 3000 });
   await waitForState(page, 'still', 3);
-  assert.equal(await pixelsDifferingFromNative(page, path.join(assets, 'texture.png'), 31456), 0,
+  assert.equal((await pixelsDifferingFromNative(page, nativeBuild, defaultTexture, 31456)).differing, 0,
                'pixels that differ from the second native frame');
   assert.equal(await page.evaluate(() => window.sameDocument), true, 'the page was not loaded again');
   await page.touchscreen.tap(400, 300);
@@ -248,7 +199,7 @@ test('a #t= typed into the running page shows that frame at once; a tap starts t
 });
 
 test('on a phone the report reads at 12 px or more, within the screen\'s width, with the hint under it', async () => {
-  const page = await openPage('file://' + pageFile);
+  const page = await openPage(browser, 'file://' + pageFile);
   await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   await waitForState(page, 'running');
   await page.touchscreen.tap(195, 400);
@@ -294,12 +245,12 @@ async function dropFile(page, name, content) {
 }
 
 const brokenFiles = [
-  ['a PNG cut short', () => fs.readFileSync(path.join(assets, 'texture.png')).subarray(0, 300)],
+  ['a PNG cut short', () => fs.readFileSync(defaultTexture).subarray(0, 300)],
   ['a text file', () => Buffer.from('hello, not a png at all\n')],
 ];
 for (const [what, bytes] of brokenFiles) {
   test(`a dropped file that is no picture (${what}): one line says so, and the default texture runs again`, async () => {
-    const page = await openPage('file://' + pageFile);
+    const page = await openPage(browser, 'file://' + pageFile);
     await waitForState(page, 'running');
     const own = path.join(work, 'own.png');
     writeRandomTexture(own);
@@ -311,14 +262,11 @@ for (const [what, bytes] of brokenFiles) {
                                { timeout: 5000 });
     assert.equal(await consoleText(page), 'broken.png is not a picture this browser can open; the default texture runs\n');
     await assertAnimates(page);
-    assert.equal(foreignPixels(await canvasPixels(page), readPalettePng(path.join(assets, 'texture.png')).palette), 0,
+    assert.equal(foreignPixels(await canvasPixels(page), readPalettePng(defaultTexture).palette), 0,
                  'pixels in colours the default texture does not have');
     await page.close();
   });
 }
-
-// The controls come an animation frame after the demo's first picture.
-const controlsShown = (page) => page.waitForSelector('.controls label', { visible: true, timeout: 5000 });
 
 // Two ways a user's own texture arrives: picked with the button, or dropped on the page.
 const giveTexture = {
@@ -327,19 +275,13 @@ const giveTexture = {
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('.controls label')]);
     await chooser.accept([file]);
   },
-  'dropped on the page': async (page, file) => {
-    await page.evaluate((content) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(content)], 'mine.png', { type: 'image/png' }));
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, Array.from(fs.readFileSync(file)));
-  },
+  'dropped on the page': (page, file) => dropFile(page, 'mine.png', fs.readFileSync(file)),
 };
 for (const [how, give] of Object.entries(giveTexture)) {
   test(`a texture ${how} runs as it is, in its own colours, with nothing said and the native frames`, async () => {
     const file = path.join(work, 'random.png');
     const palette = writeRandomTexture(file);
-    const page = await openPage('file://' + pageFile);
+    const page = await openPage(browser, 'file://' + pageFile);
     await waitForState(page, 'running');
     const pictures = await page.evaluate(() => Number(document.body.dataset.pictures));
     await give(page, file);
@@ -352,7 +294,8 @@ for (const [how, give] of Object.entries(giveTexture)) {
     assert.equal(await page.$eval('#download', (link) => link.hidden), true, 'no texture was made, none is offered');
     await page.evaluate(() => { location.hash = '#t=31456'; });
     await waitForState(page, 'still', 3);
-    assert.equal(await pixelsDifferingFromNative(page, file, 31456), 0, 'pixels that differ from the native frame');
+    assert.equal((await pixelsDifferingFromNative(page, nativeBuild, file, 31456)).differing, 0,
+                 'pixels that differ from the native frame');
     await page.close();
   });
 }
@@ -364,7 +307,7 @@ const toggleFullScreen = {
 };
 for (const [how, toggle] of Object.entries(toggleFullScreen)) {
   test(`${how} enters full screen with the picture 4:3 and leaves it again, the run going on`, async () => {
-    const page = await openPage('file://' + pageFile);
+    const page = await openPage(browser, 'file://' + pageFile);
     await waitForState(page, 'running');
     await toggle(page);
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });

@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { launchChromium } = require('./browser.js');
+const { openPage, waitForState, controlsShown, pixelsDifferingFromNative } = require('./demo_page.js');
 const { readPalettePng, writeRgbaPng } = require('./palette_png.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
@@ -66,14 +67,10 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function openPage() {
-  const page = await browser.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.goto('file://' + pageFile);
-  await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 10000 });
-  // The controls come an animation frame after the demo's first picture.
-  await page.waitForSelector('.controls label', { visible: true, timeout: 5000 });
+async function openRunningPage() {
+  const page = await openPage(browser, 'file://' + pageFile);
+  await waitForState(page, 'running');
+  await controlsShown(page);
   return page;
 }
 
@@ -131,28 +128,10 @@ const hue = ([r, g, b]) => {
   return 'other';
 };
 
-// The frame at `ticks` drawn by the native tool with `texture`, against the page's canvas.
-async function differsFromNative(page, texture, ticks) {
-  const folder = fs.mkdtempSync(path.join(work, 'frame-'));
-  fs.copyFileSync(texture, path.join(folder, 'texture.png'));
-  execFileSync(path.join(nativeBuild, 'vormistale-shot'), [String(ticks), 'frame.png'], { cwd: folder });
-  const expected = readPalettePng(path.join(folder, 'frame.png'));
-  const pixels = await page.evaluate(() => {
-    const canvas = document.getElementById('picture');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-  });
-  let differing = 0;
-  for (let i = 0; i < expected.indices.length; ++i) {
-    const colour = expected.palette[expected.indices[i]];
-    if (pixels[4 * i] !== colour[0] || pixels[4 * i + 1] !== colour[1] || pixels[4 * i + 2] !== colour[2]) ++differing;
-  }
-  return { differing, pixels };
-}
-
 for (const [kind, name] of kinds) {
   test(`${kind}: made into the native maker's very texture, in its colours the right way up, drawn as natively`, async () => {
     const file = path.join(work, name);
-    const page = await openPage();
+    const page = await openRunningPage();
     await giveAndWait(page, file);
     assert.match(await page.evaluate(() => page.console.text()), madeLine(name));
     const texture = path.join(work, `${name}.texture.png`);
@@ -166,8 +145,8 @@ for (const [kind, name] of kinds) {
     assert.deepEqual([at(64, 64), at(192, 64), at(64, 192), at(192, 192)], ['red', 'green', 'blue', 'yellow']);
 
     await page.evaluate(() => { location.hash = '#t=31456'; });
-    await page.waitForFunction(() => document.body.dataset.state === 'still', { timeout: 5000 });
-    const { differing, pixels } = await differsFromNative(page, texture, 31456);
+    await waitForState(page, 'still', 5);
+    const { differing, pixels } = await pixelsDifferingFromNative(page, nativeBuild, texture, 31456);
     assert.equal(differing, 0, 'pixels that differ from the native frame with the downloaded texture');
     const seen = { red: 0, green: 0, blue: 0, yellow: 0, other: 0 };
     let lit = 0;
@@ -186,7 +165,7 @@ for (const [kind, name] of kinds) {
 
 test('the page\'s stretch and tile choices make the texture vormistale-texture --fit stretch --tile makes', async () => {
   const file = path.join(work, 'photo.jpg');
-  const page = await openPage();
+  const page = await openRunningPage();
   await giveAndWait(page, file);
   const cover = await downloaded(page, path.join(work, 'cover.png'));
   const before = await page.evaluate(() => document.getElementById('download').href);

@@ -15,7 +15,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('../../tests/web/browser.js');
+const { launchChromium, countPageCalls } = require('../../tests/web/browser.js');
 
 const [webBuild, roundsText, ...rest] = process.argv.slice(2);
 const busy = rest.includes('--busy');
@@ -27,29 +27,6 @@ const settle = 1000;   // ms after the first picture before measuring
 const contenders = [['minimal', path.join(__dirname, 'minimal.html'), false]];
 if (before) contenders.push(['before', path.resolve(before), true]);
 contenders.push(['page', path.join(path.resolve(webBuild), 'vormistale.html'), true]);
-
-// Counts kept inside the page: every put (and the first lit one), every message and timer posted.
-function instrument() {
-  const bench = { firstLit: null, puts: 0, posts: 0, timers: 0 };
-  window.__bench = bench;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    bench.puts++;
-    if (bench.firstLit === null) {
-      const d = image.data;
-      for (let i = 0; i < d.length; i += 4) {
-        if (d[i] | d[i + 1] | d[i + 2]) { bench.firstLit = performance.now(); break; }
-      }
-    }
-    return put.call(this, image, ...rest);
-  };
-  const portPost = MessagePort.prototype.postMessage;
-  MessagePort.prototype.postMessage = function (...a) { bench.posts++; return portPost.apply(this, a); };
-  const windowPost = window.postMessage;
-  window.postMessage = function (...a) { bench.posts++; return windowPost.apply(this, a); };
-  const timeout = window.setTimeout;
-  window.setTimeout = function (...a) { bench.timers++; return timeout.apply(this, a); };
-}
 
 // utime + stime of the process tree under `root`, in clock ticks, by pid.
 function treeTicks(root) {
@@ -75,21 +52,21 @@ async function sample(file, isDemo) {
   const browser = await launchChromium(path.resolve(webBuild));
   try {
     const tab = await browser.newPage();
-    await tab.evaluateOnNewDocument(instrument);
+    await tab.evaluateOnNewDocument(countPageCalls);
     await tab.goto('file://' + file);
-    await tab.waitForFunction(() => window.__bench.firstLit !== null, { timeout: 20000 });
-    const firstPicture = await tab.evaluate(() => window.__bench.firstLit);
+    await tab.waitForFunction(() => window.pageCalls.firstLit !== null, { timeout: 20000 });
+    const firstPicture = await tab.evaluate(() => window.pageCalls.firstLit);
     const marks = isDemo ? await tab.evaluate(() => Object.fromEntries(
       performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]))) : {};
     await sleep(settle);
     const root = browser.process().pid;
-    const counts0 = await tab.evaluate(() => ({ ...window.__bench }));
+    const counts0 = await tab.evaluate(() => ({ ...window.pageCalls }));
     const ticks0 = treeTicks(root);
     const t0 = Date.now();
     await sleep(measured);
     const ticks1 = treeTicks(root);
     const seconds = (Date.now() - t0) / 1000;
-    const counts1 = await tab.evaluate(() => ({ ...window.__bench }));
+    const counts1 = await tab.evaluate(() => ({ ...window.pageCalls }));
     let used = 0;
     for (const [pid, t] of ticks1) used += t - (ticks0.get(pid) || 0);
     const result = {
