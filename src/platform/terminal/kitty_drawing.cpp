@@ -19,6 +19,7 @@
 #include "platform/terminal/kitty_placement.h"
 #include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
+#include "platform/terminal/sequence_text.h"
 #include "platform/terminal/terminal_drawing.h"
 
 namespace pc {
@@ -44,18 +45,6 @@ void removeFrameName(int slot) {
     if (frameNames[slot][0] != '\0') unlink(frameNames[slot]);  // unlink alone: signal-safe
     frameNames[slot][0] = '\0';
 }
-
-void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < size; i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, size - i);
-        std::uint32_t word = 0;
-        for (std::size_t j = 0; j < 3; ++j) word = word << 8 | (j < n ? bytes[i + j] : 0u);
-        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
-    }
-}
-
-void number(std::string& out, long value) { out += std::to_string(value); }
 
 // Up to this many pixels across a picture pixel, each picture pixel is one
 // 16-byte store of its colour repeated; beyond, a store a pixel.
@@ -148,31 +137,31 @@ public:
         out += "\x1B[?2026h";
         // The image is put at the cursor: the cell holding the box's corner.
         out += "\x1B[";
-        number(out, place_.down.cell + 1);
+        appendNumber(out, place_.down.cell + 1);
         out += ';';
-        number(out, place_.across.cell + 1);
+        appendNumber(out, place_.across.cell + 1);
         out += 'H';
         out += "\x1B_Ga=T,f=24,q=2,C=1,s=";
-        number(out, place_.across.pixels);
+        appendNumber(out, place_.across.pixels);
         out += ",v=";
-        number(out, place_.down.pixels);
+        appendNumber(out, place_.down.pixels);
         out += ",i=";
-        number(out, id);
+        appendNumber(out, id);
         out += ",X=";
-        number(out, place_.across.offset);
+        appendNumber(out, place_.across.offset);
         out += ",Y=";
-        number(out, place_.down.offset);
+        appendNumber(out, place_.down.offset);
         if (place_.across.cells > 0) {
             out += ",c=";
-            number(out, place_.across.cells);
+            appendNumber(out, place_.across.cells);
         }
         if (place_.down.cells > 0) {
             out += ",r=";
-            number(out, place_.down.cells);
+            appendNumber(out, place_.down.cells);
         }
         if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
         out += "\x1B_Ga=d,d=I,q=2,i=";
-        number(out, old);
+        appendNumber(out, old);
         out += "\x1B\\\x1B[?2026l";
     }
 
@@ -199,9 +188,9 @@ private:
 
     void sharedCommand(const char* name, std::size_t size, std::string& out) {
         out += ",t=s,S=";
-        number(out, static_cast<long>(size));
+        appendNumber(out, static_cast<long>(size));
         out += ';';
-        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
+        appendBase64(name, out);
         out += "\x1B\\";
     }
 
@@ -237,7 +226,7 @@ private:
         packed_.resize(packedSize);
         compress2(packed_.data(), &packedSize, pixels_.data(), static_cast<uLong>(size), 1);
         text_.clear();
-        base64(packed_.data(), packedSize, text_);
+        appendBase64({reinterpret_cast<const char*>(packed_.data()), packedSize}, text_);
         out += ",t=d,o=z,";
         for (std::size_t at = 0;; at += kChunk) {
             const bool last = at + kChunk >= text_.size();

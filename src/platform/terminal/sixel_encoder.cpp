@@ -5,27 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/terminal/sequence_text.h"
+
 namespace pc {
 namespace {
 
 constexpr int kBandRows = 6;
-
-void number(std::string& out, int value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) out += digits[--n];
-}
 
 // `count` device columns of one sixel: repeated where that is shorter.
 void sixels(std::string& out, int count, char sixel) {
     if (count <= 0) return;
     if (count > 3) {
         out += '!';
-        number(out, count);
+        appendNumber(out, count);
         out += sixel;
     } else {
         out.append(static_cast<std::size_t>(count), sixel);
@@ -84,7 +76,7 @@ public:
             if (!firstLine) out += '$';
             firstLine = false;
             out += '#';
-            number(out, colour);
+            appendNumber(out, colour);
             const std::uint8_t* bits = bits_[colour];
             int x = first_[colour];
             sixels(out, columns.start[x], '?');
@@ -120,16 +112,16 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     // P2 = 1: pixels not set keep what is there. The raster attributes say
     // square pixels and the size, from the window's corner.
     out += "\x1BP0;1;0q\"1;1;";
-    number(out, box.left + box.width);
+    appendNumber(out, box.left + box.width);
     out += ';';
-    number(out, box.top + box.height);
+    appendNumber(out, box.top + box.height);
     for (int i = 0; i < 256; ++i) {
         out += '#';
-        number(out, i);
+        appendNumber(out, i);
         out += ";2;";
         for (int c = 0; c < 3; ++c) {
             if (c > 0) out += ';';
-            number(out, sixelLevel(picture.colours[3 * i + c]));
+            appendNumber(out, sixelLevel(picture.colours[3 * i + c]));
         }
     }
 

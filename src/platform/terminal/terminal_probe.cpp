@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/terminal/sequence_text.h"
+
 namespace pc {
 namespace {
 
@@ -70,19 +72,6 @@ void readStringSequence(char kind, std::string_view body, TerminalAnswers& answe
     }
 }
 
-std::string base64(std::string_view bytes) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t word = 0;
-        for (std::size_t j = 0; j < 3; ++j)
-            word = word << 8 | (j < n ? static_cast<std::uint8_t>(bytes[i + j]) : 0u);
-        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
-    }
-    return out;
-}
-
 // The probe's shared-memory object while it may exist, for removeProbeObject.
 char probeObjectPath[64];
 
@@ -112,9 +101,11 @@ std::string terminalQueries(bool graphics, std::string_view sharedMemoryName) {
     std::string out = "\x1B[16t\x1B[14t";
     if (graphics) {
         out += "\x1B_Gi=" + std::to_string(kKittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
-        if (!sharedMemoryName.empty())
-            out += "\x1B_Gi=" + std::to_string(kKittySharedMemoryQueryId) + ",s=1,v=1,a=q,t=s,f=24;" +
-                   base64(sharedMemoryName) + "\x1B\\";
+        if (!sharedMemoryName.empty()) {
+            out += "\x1B_Gi=" + std::to_string(kKittySharedMemoryQueryId) + ",s=1,v=1,a=q,t=s,f=24;";
+            appendBase64(sharedMemoryName, out);
+            out += "\x1B\\";
+        }
         // The sixel colour registers before and after asking for 256.
         out += "\x1B[>q\x1B[?80$p\x1B[?1;1S\x1B[?1;3;256S\x1B[?1;1S";
     }
