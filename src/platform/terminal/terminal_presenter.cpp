@@ -159,7 +159,8 @@ public:
     bool keyWaiting() override {
         if (answers_.keyPressed) return true;  // typed while the terminal was asked
         if (lateAnswers_ && std::chrono::steady_clock::now() > lateUntil_) lateAnswers_ = false;
-        if (!lateAnswers_ || !inputWaiting()) return inputWaiting();
+        if (!lateAnswers_) return inputWaiting();
+        if (!inputWaiting()) return false;
         // The terminal did not answer in time: what comes may be its answers.
         dropLateAnswers();
         return answers_.keyPressed;
