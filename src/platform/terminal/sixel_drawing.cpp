@@ -53,6 +53,7 @@ public:
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
         box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, imageLimit_, imageLimit_);
+        columns_ = SixelColumns(box_);
         out += displayModeOn_;
         out += kBlackScreen;
         haveShown_ = false;
@@ -64,7 +65,7 @@ public:
 
     void draw(const Picture& picture, std::string& out) override {
         const Picture shown = shown_->picture();
-        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, out);
+        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, columns_, out);
         next_->take(picture);
     }
 
@@ -98,6 +99,7 @@ private:
     int picturesInWindow_ = 0;
     int windowsSeen_ = 0, slowWindows_ = 0;
     PixelBox box_{};
+    SixelColumns columns_{box_};  // box_'s, worked out once for every picture in it
     std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
     bool haveShown_ = false;
 };

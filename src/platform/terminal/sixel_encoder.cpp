@@ -24,26 +24,6 @@ void sixels(std::string& out, int count, char sixel) {
     }
 }
 
-// The device columns each picture column covers in the box, and where the
-// first of them is: the same for every band.
-struct Columns {
-    int start[kPictureWidth];
-    int width[kPictureWidth];
-
-    explicit Columns(const PixelBox& box) {
-        std::fill(std::begin(width), std::end(width), 0);
-        std::fill(std::begin(start), std::end(start), box.left + box.width);
-        for (int x = box.width - 1; x >= 0; --x) {
-            const int column = boxPictureColumn(box, x);
-            start[column] = box.left + x;
-            ++width[column];
-        }
-        // A column not shown (the box scaled down) starts where the next one does.
-        for (int column = kPictureWidth - 2; column >= 0; --column)
-            if (width[column] == 0) start[column] = start[column + 1];
-    }
-};
-
 // One band: each colour's six-row bit patterns across the picture columns.
 class Band {
 public:
@@ -70,7 +50,7 @@ public:
 
     // Each colour's line: from the band's left edge, skip to its first
     // column, then its sixels, runs of one pattern together.
-    void encode(const Columns& columns, std::string& out) const {
+    void encode(const SixelColumns& columns, std::string& out) const {
         bool firstLine = true;
         for (int colour : used_) {
             if (!firstLine) out += '$';
@@ -102,9 +82,27 @@ bool rowsDiffer(const Picture& a, const Picture& b, int row) {
 
 }  // namespace
 
+SixelColumns::SixelColumns(const PixelBox& box) {
+    std::fill(std::begin(width), std::end(width), 0);
+    std::fill(std::begin(start), std::end(start), box.left + box.width);
+    for (int x = box.width - 1; x >= 0; --x) {
+        const int column = boxPictureColumn(box, x);
+        start[column] = box.left + x;
+        ++width[column];
+    }
+    // A column not shown (the box scaled down) starts where the next one does.
+    for (int column = kPictureWidth - 2; column >= 0; --column)
+        if (width[column] == 0) start[column] = start[column + 1];
+}
+
 int sixelLevel(std::uint8_t level) { return (level * 100 + 127) / 255; }
 
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, std::string& out) {
+    encodeSixel(picture, shown, box, SixelColumns(box), out);
+}
+
+void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, const SixelColumns& columns,
+                 std::string& out) {
     if (shown && std::memcmp(picture.colours, shown->colours, 256 * 3) != 0) shown = nullptr;
     // Nothing changed: nothing to send.
     if (shown && std::memcmp(picture.pixels, shown->pixels, kPictureWidth * kPictureHeight) == 0) return;
@@ -126,7 +124,6 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     }
 
     static thread_local Band band;
-    const Columns columns(box);
     const int firstBand = box.top / kBandRows, endBand = (box.top + box.height + kBandRows - 1) / kBandRows;
     out.append(static_cast<std::size_t>(firstBand), '-');  // the empty bands above the box
     for (int b = firstBand; b < endBand; ++b) {
