@@ -1,6 +1,5 @@
 // Sixel images at the top-left of the centred box, in sixel display mode.
 #include <chrono>
-#include <cstring>
 
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_drawing.h"
@@ -32,17 +31,6 @@ constexpr int kSlowWindows = 2;
 
 // The terminal all black: the picture's surroundings, as on the monitor.
 constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
-
-struct PictureCopy {
-    std::uint8_t pixels[kPictureWidth * kPictureHeight];
-    std::uint8_t colours[256 * 3];
-
-    void take(const Picture& picture) {
-        std::memcpy(pixels, picture.pixels, sizeof pixels);
-        std::memcpy(colours, picture.colours, sizeof colours);
-    }
-    Picture picture() const { return {pixels, colours}; }
-};
 
 class SixelDrawing final : public TerminalDrawing {
 public:

@@ -21,7 +21,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,8 +36,6 @@
 namespace pc {
 namespace {
 
-constexpr std::size_t kPixelBytes = kPictureWidth * kPictureHeight;
-constexpr std::size_t kColourBytes = 256 * 3;
 // How long the writer waits for the terminal before it looks whether it
 // should stop: this bounds the wait when the presenter closes.
 constexpr int kWritePollMilliseconds = 20;
@@ -51,21 +48,6 @@ constexpr int kProbeMilliseconds = 200;
 constexpr auto kLateAnswers = std::chrono::seconds(2);
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
-
-struct PictureCopy {
-    std::uint8_t pixels[kPixelBytes];
-    std::uint8_t colours[kColourBytes];
-
-    void take(const Picture& picture) {
-        std::memcpy(pixels, picture.pixels, kPixelBytes);
-        std::memcpy(colours, picture.colours, kColourBytes);
-    }
-    bool same(const Picture& picture) const {
-        return std::memcmp(pixels, picture.pixels, kPixelBytes) == 0 &&
-               std::memcmp(colours, picture.colours, kColourBytes) == 0;
-    }
-    Picture picture() const { return {pixels, colours}; }
-};
 
 // Gives typed bytes back to the terminal's input, for the shell after the
 // run, where the system still allows it.
