@@ -113,11 +113,7 @@ public:
         if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
         else writer_.join();
         if (output_ >= 0) close(output_);
-        if (!graphicsLeave_.empty()) {
-            writeAll(STDOUT_FILENO, "\x18", 1);  // ends a sequence a cut-off write left open
-            writeAll(STDOUT_FILENO, graphicsLeave_.data(), graphicsLeave_.size());
-        }
-        if (mode_ == TerminalMode::kitty) removeKittyFrames();
+        giveGraphicsBack();
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (lateAnswers_) dropLateAnswers();
         giveBackKeys(answers_.keys);  // before echo comes back: as if typed now, unseen
