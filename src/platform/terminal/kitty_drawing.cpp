@@ -26,7 +26,6 @@ namespace pc {
 namespace {
 
 constexpr int kImageIds[2] = {7301, 7302};
-constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
 // Compressed pixels go in chunks of at most this many base64 bytes.
 constexpr std::size_t kChunk = 4096;
 // Without shared memory every picture goes through the terminal's input:
@@ -119,7 +118,7 @@ public:
     explicit KittyDrawing(bool sharedMemory) : sharedMemory_(sharedMemory) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
-        cell_ = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        cell_ = geometry.cell.known() ? geometry.cell : kAssumedCell;
         box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
                            sharedMemory_ ? 0 : kStreamMaxScale);
         place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);

@@ -29,9 +29,6 @@ constexpr double kKeepingUp = 60;
 constexpr auto kRateWindow = std::chrono::seconds(1);
 constexpr int kSlowWindows = 2;
 
-// The terminal all black: the picture's surroundings, as on the monitor.
-constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
-
 class SixelDrawing final : public TerminalDrawing {
 public:
     explicit SixelDrawing(const TerminalAnswers& answers)
@@ -39,7 +36,7 @@ public:
           imageLimit_(answers.xtermPatch > 0 ? kXtermImageLimit : 0) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
-        const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        const CellSize cell = geometry.cell.known() ? geometry.cell : kAssumedCell;
         box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, imageLimit_, imageLimit_);
         columns_ = SixelColumns(box_);
         out += displayModeOn_;

@@ -1,7 +1,6 @@
 #include "platform/terminal/sixel_encoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 

@@ -20,6 +20,12 @@ struct TerminalGeometry {
     CellSize cell;  // 0 x 0 where unknown
 };
 
+// The cell the graphics modes take where the terminal does not say its size.
+inline constexpr CellSize kAssumedCell{10, 20};
+
+// The terminal all black: the picture's surroundings, as on the monitor.
+inline constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
+
 class TerminalDrawing {
 public:
     virtual ~TerminalDrawing() = default;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/terminal/sequence_text.h"
 
