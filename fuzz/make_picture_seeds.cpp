@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture_fixtures.h"
+#include "seed_corpus.h"
 
 using namespace picture_fixture;
 
@@ -65,23 +66,7 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
-                     "usage: make-picture-seeds DIR  (writes the picture fuzz target's seed corpus into DIR)\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(argv[1], error);
-    for (const auto& [name, bytes] : seeds()) {
-        const std::string path = std::string(argv[1]) + "/" + name;
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        bool written = out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
-        if (out != nullptr && std::fclose(out) != 0) written = false;
-        if (!written) {
-            std::fprintf(stderr, "make-picture-seeds: cannot write %s\n", path.c_str());
-            std::remove(path.c_str());
-            return 2;
-        }
-    }
-    return 0;
+    return writeSeedCorpus(argc, argv, "make-picture-seeds",
+                           "make-picture-seeds DIR  (writes the picture fuzz target's seed corpus into DIR)", seeds(),
+                           "");
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "seed_corpus.h"
 #include "texture_test_support.h"
 
 using namespace texture_test;
@@ -90,23 +91,7 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr,
-                     "usage: make-fuzz-seeds DIR  (writes the texture fuzz target's seed corpus into DIR)\n");
-        return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(argv[1], error);
-    for (const auto& [name, bytes] : seeds()) {
-        const std::string path = std::string(argv[1]) + "/" + name + ".png";
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        bool written = out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
-        if (out != nullptr && std::fclose(out) != 0) written = false;
-        if (!written) {
-            std::fprintf(stderr, "make-fuzz-seeds: cannot write %s\n", path.c_str());
-            std::remove(path.c_str());
-            return 2;
-        }
-    }
-    return 0;
+    return writeSeedCorpus(argc, argv, "make-fuzz-seeds",
+                           "make-fuzz-seeds DIR  (writes the texture fuzz target's seed corpus into DIR)", seeds(),
+                           ".png");
 }

@@ -77,10 +77,10 @@ var photo = (function () {
     ticker = setInterval(function () { showProgress(file.name, started, stage); }, 100);
     var made = null;
     var ask = asked;
-    function failed(why) {
+    function refuse(answer) {
       stop();
       current = null;
-      page.refuseTexture(said(file.name, { failed: why }));
+      page.refuseTexture(said(file.name, answer));
     }
     makerParts().then(function (parts) {
       if (ask !== asked) return;  // another picture came meanwhile, or one the loader takes
@@ -104,19 +104,17 @@ var photo = (function () {
           stop();
           page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
         } else {
-          stop();
-          current = null;
-          page.refuseTexture(said(file.name, answer));
+          refuse(answer);
         }
       };
       // The maker ran out of memory, or the worker could not start at all.
       job.onerror = function (event) {
         event.preventDefault();
-        failed(event.message || 'it stopped');
+        refuse({ failed: event.message || 'it stopped' });
       };
       job.postMessage({ file: file, stretch: fit.value === 'stretch', tile: tile.checked, wasm: parts.wasm });
     }, function (error) {
-      if (ask === asked) failed('it cannot be unpacked: ' + (error && error.message || error));
+      if (ask === asked) refuse({ failed: 'it cannot be unpacked: ' + (error && error.message || error) });
     });
   }
 

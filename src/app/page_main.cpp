@@ -27,16 +27,22 @@ void placeDefaultTexture() {
     std::fclose(file);
 }
 
+// Whether the loader takes what load() loads, with its messages kept back.
+template <typename Load>
+bool usableInSilence(Load load) {
+    pc::mutePageConsole(true);
+    const bool usable = textureUsable(load());
+    std::fflush(stdout);
+    pc::mutePageConsole(false);
+    return usable;
+}
+
 // The demo would end at once on a texture it cannot draw (the scene's own
 // test, textureUsable); the page says so and goes on with the default texture instead. The file is loaded once in
 // silence to decide, and once more for the messages when it is refused, so
 // that a usable file's messages come once, from the demo's own load.
 void vetDroppedTexture() {
-    pc::mutePageConsole(true);
-    const bool usable = textureUsable(Texture(kTextureFile));
-    std::fflush(stdout);
-    pc::mutePageConsole(false);
-    if (usable) return;
+    if (usableInSilence([] { return Texture(kTextureFile); })) return;
     { const Texture again(kTextureFile); }
     std::fflush(stdout);
     pc::endPageConsoleLine();
@@ -50,11 +56,7 @@ void vetDroppedTexture() {
 // Whether the demo's loader takes the stream as a texture, said in silence:
 // the page asks before it decides where a dropped file goes.
 bool loaderTakes(std::FILE* stream) {
-    pc::mutePageConsole(true);
-    const bool usable = textureUsable(Texture(stream, kTextureFile));
-    std::fflush(stdout);
-    pc::mutePageConsole(false);
-    return usable;
+    return usableInSilence([stream] { return Texture(stream, kTextureFile); });
 }
 
 // The frame at `ticks`, drawn with the demo's own steps and left on the

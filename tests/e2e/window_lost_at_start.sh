@@ -50,7 +50,7 @@ for ((i = 0; i < runs; i++)); do
   run_demo
   sleep "$(printf '%d.%06d' $((at_us / 1000000)) $((at_us % 1000000)))"
   end "$xpid"; xpid=''
-  if wait_for 10 eval '! kill -0 $ppid 2>/dev/null'; then
+  if wait_for 10 gone; then
     wait "$ppid"; status=$?
   else
     status=hung; end "$ppid"

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "picture_fixtures.h"
+#include "scratch_folder.h"
 #include "test_pictures.h"
 #include "texture_maker/picture_file.h"
 #include "texture_maker/decoding/picture_limits.h"
@@ -26,21 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PictureFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/picture-file-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::string write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path(name);
-    }
-    fs::path folder;
-};
+using PictureFolder = ScratchFolder;
 
 Colour quadrantsOf(int width, int height) {
     return [=](int x, int y) { return quadrants(x, y, width, height); };

@@ -19,6 +19,7 @@
 
 #include "render/colour_tables.h"
 #include "render/render_state.h"
+#include "scratch_folder.h"
 #include "test_pictures.h"
 #include "texture/texture.h"
 #include "texture_maker/make_texture_from.h"
@@ -29,27 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/texture-maker-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-    void writeBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    fs::path folder;
-};
 
 std::string run(const std::string& arguments) {
     const std::string command = std::string(VORMISTALE_TEXTURE_PATH) + " " + arguments + " 2>&1";

@@ -16,12 +16,17 @@ char temporaryPaths[kSlots][kTemporaryPathMax];
 volatile std::sig_atomic_t temporaryInUse[kSlots];
 volatile std::sig_atomic_t erasableLine = 0;
 
-// Only async-signal-safe calls: unlink, write, then the signal's default.
-void removeTemporariesAndEnd(int signal) {
+// Safe in a signal handler: unlink only.
+void removeTemporaries() {
     for (int i = 0; i < kSlots; ++i) {
         if (temporaryInUse[i]) unlink(temporaryPaths[i]);
         temporaryInUse[i] = 0;
     }
+}
+
+// Only async-signal-safe calls: unlink, write, then the signal's default.
+void removeTemporariesAndEnd(int signal) {
+    removeTemporaries();
     if (erasableLine) {
         constexpr char kErase[] = "\r\033[K";
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kErase, sizeof kErase - 1);
@@ -34,10 +39,7 @@ void removeTemporariesAndEnd(int signal) {
 
 void removeTemporariesAtExit() {
     EndingSignalsHeld held;
-    for (int i = 0; i < kSlots; ++i) {
-        if (temporaryInUse[i]) unlink(temporaryPaths[i]);
-        temporaryInUse[i] = 0;
-    }
+    removeTemporaries();
 }
 
 void fillEndingSet(sigset_t& set) {

@@ -67,11 +67,13 @@ public:
             tried.emplace_back();
             why = measure([&](IndexedTexture& texture) { return make(i, texture); }, tried.back());
             if (!why.empty()) return Verdict::failed;
-            if (tried.back().imageError <= bound) return Verdict::within;
+            if (within(tried.back())) return Verdict::within;
+            // enough() may try more points of its own: what is judged here is point i.
+            const double imageError = tried.back().imageError;
             const bool ended = enough(tried.back());
             if (!why.empty()) return Verdict::failed;
             if (ended) return Verdict::ended;
-            return tried.back().imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
+            return imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
         });
     }
     template <typename Make>
@@ -79,10 +81,11 @@ public:
         return search(n, inTurn, make, [](const Tried&) { return false; }, why);
     }
 
+    bool within(const Tried& t) const { return t.imageError <= bound; }
     bool near(const Tried& t) const { return t.imageError <= kNearMiss * bound; }
     bool anyWithinBoundFrom(std::size_t first) const {
         for (std::size_t i = first; i < tried.size(); ++i) {
-            if (tried[i].imageError <= bound) return true;
+            if (within(tried[i])) return true;
         }
         return false;
     }
@@ -91,7 +94,7 @@ public:
     const Tried& best() const {
         const Tried* found = nullptr;
         for (const Tried& t : tried) {
-            if (t.imageError <= bound && (!found || t.shadeError < found->shadeError)) found = &t;
+            if (within(t) && (!found || t.shadeError < found->shadeError)) found = &t;
         }
         return *found;
     }
@@ -152,7 +155,7 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
 
     const Tried& best = search.best();
     for (const Tried& t : search.tried) {
-        if (t.imageError > kImageBound * figures.plainImageError && t.shadeError < best.shadeError &&
+        if (!search.within(t) && t.shadeError < best.shadeError &&
             t.shadeError > figures.refusedShadeError) {
             figures.refusedShadeError = t.shadeError;
             figures.refusedImageError = t.imageError;

@@ -22,7 +22,7 @@ constexpr const char* kMadeFile = "/texture.png";
 constexpr int kBandRows = 64;
 
 struct Taking {
-    int width = 0, height = 0;
+    int width = 0;
     Fit fit = Fit::cover;
     std::unique_ptr<ReducingPicture> picture;
     std::unique_ptr<std::uint8_t[]> band;
@@ -32,7 +32,7 @@ Taking taking;
 MadeTexture made;
 std::string failure;
 
-int paletteColours(const IndexedTexture& texture) {
+int distinctColours(const IndexedTexture& texture) {
     std::set<std::uint32_t> colours;
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* c = texture.palette + 3 * i;
@@ -49,7 +49,6 @@ extern "C" {
 // rows go into, kBandRows of them at a time (bandRows() says how many).
 EMSCRIPTEN_KEEPALIVE std::uint8_t* beginPageTexture(int width, int height, int stretch) {
     taking.width = width;
-    taking.height = height;
     taking.fit = stretch ? Fit::stretch : Fit::cover;
     taking.picture = std::make_unique<ReducingPicture>(width, height, taking.fit);
     taking.band = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) * 4 * kBandRows);
@@ -83,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE const char* makePageTexture(int tile) {
 // Of the texture just made, and of the plain way's from the same picture,
 // which the choice of palette has already measured.
 EMSCRIPTEN_KEEPALIVE double madeShadeError() { return made.figures.shadeError; }
-EMSCRIPTEN_KEEPALIVE int madeColours() { return paletteColours(made.texture); }
+EMSCRIPTEN_KEEPALIVE int madeColours() { return distinctColours(made.texture); }
 EMSCRIPTEN_KEEPALIVE double plainShadeError() { return made.figures.plainShadeError; }
 
 }  // extern "C"

@@ -81,7 +81,7 @@ std::uint8_t readInputStatus() {
     // After a read that saw the pulse, one that does not see it ends the
     // reader's wait for the pulse to end: it answers at once.
     if (lastReadSawPulse && !inRetrace(now)) {
-        refreshDisplay();
+        refreshDisplayAsOf(now);
         lastReadSawPulse = false;
         return 0;
     }
@@ -93,7 +93,7 @@ std::uint8_t readInputStatus() {
             return kRetraceBit;
         }
     }
-    refreshDisplay();
+    refreshDisplayAsOf(now);
     const std::int64_t wake = waitingForPulse ? nextWake(now) : wakeInPulse(now);
     const std::int64_t shortest = clockIsVirtual() ? 0 : kShortestSleepNanoseconds;
     bool overslept = false;

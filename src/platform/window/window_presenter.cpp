@@ -330,7 +330,6 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     }
     if (!survived || (!opening.presenter && displayLost())) {
         // Everything made is left alone, as a presenter on a lost display leaves it.
-        static_cast<void>(opening.presenter.release());
         std::fputs("vormistale: the display went away while the window opened\n", stderr);
         return std::make_unique<NoWindow>(std::move(opening.brokenPipeIgnored));
     }

@@ -13,9 +13,6 @@
 
 namespace {
 
-unsigned le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | static_cast<std::uint32_t>(le16(p + 2)) << 16; }
-
 struct Stated {
     long long width = 0, height = 0;
     long long bytes = 0;  // the file's least size for its pixels, where it can be known

@@ -5,9 +5,6 @@
 
 namespace {
 
-unsigned le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | static_cast<std::uint32_t>(le16(p + 2)) << 16; }
-
 bool starts(const std::uint8_t* head, std::size_t size, const char* magic, std::size_t length) {
     return size >= length && std::memcmp(head, magic, length) == 0;
 }
