@@ -4,8 +4,6 @@
 // shared memory where the terminal is on this machine (kitty_shared_frames). Two image numbers
 // take turns, the new image placed before the old one is deleted, and both
 // in one synchronized update: the picture never blanks.
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -20,6 +18,7 @@
 #include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
 #include "platform/terminal/sequence_text.h"
+#include "platform/terminal/shared_memory_object.h"
 #include "platform/terminal/terminal_drawing.h"
 
 namespace pc {
@@ -39,11 +38,6 @@ constexpr int kFramesInFlight = 64;
 constexpr std::size_t kNameSize = 64;
 char frameNames[kFramesInFlight][kNameSize];  // "/dev/shm/..." ("" unused)
 std::atomic<int> nextFrameName{0};
-
-void removeFrameName(int slot) {
-    if (frameNames[slot][0] != '\0') unlink(frameNames[slot]);  // unlink alone: signal-safe
-    frameNames[slot][0] = '\0';
-}
 
 // Up to this many pixels across a picture pixel, each picture pixel is one
 // 16-byte store of its colour repeated; beyond, a store a pixel.
@@ -195,12 +189,11 @@ private:
 
     bool sendFreshObject(const Picture& picture, std::size_t size, std::string& out) {
         const int slot = nextFrameName.fetch_add(1) % kFramesInFlight;
-        removeFrameName(slot);
+        removeSharedObject(frameNames[slot]);
         char name[kNameSize - 8];
         std::snprintf(name, sizeof name, "/vormistale-%ld-%d", static_cast<long>(getpid()), slot);
-        const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        const int fd = createSharedObject(name, frameNames[slot], kNameSize);
         if (fd < 0) return false;
-        std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
         // Written from a buffer of our own rather than mapped: no page faults
         // on a fresh object each refresh.
         fillImage(picture, box_, place_, columns_, pixels_.data());
@@ -212,7 +205,7 @@ private:
         }
         close(fd);
         if (done < size) {
-            removeFrameName(slot);
+            removeSharedObject(frameNames[slot]);
             return false;
         }
         sharedCommand(name, size, out);
@@ -253,7 +246,7 @@ private:
 std::unique_ptr<TerminalDrawing> kittyDrawing(bool sharedMemory) { return std::make_unique<KittyDrawing>(sharedMemory); }
 
 void removeKittyFrames() {
-    for (int slot = 0; slot < kFramesInFlight; ++slot) removeFrameName(slot);
+    for (int slot = 0; slot < kFramesInFlight; ++slot) removeSharedObject(frameNames[slot]);
     removeKittySharedFrames();
 }
 

@@ -1,14 +1,13 @@
 #include "platform/terminal/terminal_probe.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "platform/terminal/sequence_text.h"
+#include "platform/terminal/shared_memory_object.h"
 
 namespace pc {
 namespace {
@@ -79,9 +78,8 @@ char probeObjectPath[64];
 std::string makeProbeObject() {
     char name[48];
     std::snprintf(name, sizeof name, "/vormistale-probe-%ld", static_cast<long>(getpid()));
-    const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = createSharedObject(name, probeObjectPath, sizeof probeObjectPath);
     if (fd < 0) return {};
-    std::snprintf(probeObjectPath, sizeof probeObjectPath, "/dev/shm%s", name);
     const char pixel[3] = {0, 0, 0};
     const bool written = write(fd, pixel, 3) == 3;
     close(fd);
@@ -172,10 +170,7 @@ TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMill
     return answers;
 }
 
-void removeProbeObject() {
-    if (probeObjectPath[0] != '\0') unlink(probeObjectPath);
-    probeObjectPath[0] = '\0';
-}
+void removeProbeObject() { removeSharedObject(probeObjectPath); }
 
 bool answersMayComeLate(const TerminalAnswers& answers) { return !answers.attributesSeen; }
 
