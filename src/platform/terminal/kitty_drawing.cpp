@@ -4,8 +4,6 @@
 // shared memory where the terminal is on this machine (kitty_shared_frames). Two image numbers
 // take turns, the new image placed before the old one is deleted, and both
 // in one synchronized update: the picture never blanks.
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,13 +17,14 @@
 #include "platform/terminal/kitty_placement.h"
 #include "platform/terminal/kitty_shared_frames.h"
 #include "platform/terminal/pixel_box.h"
+#include "platform/terminal/sequence_text.h"
+#include "platform/terminal/shared_memory_object.h"
 #include "platform/terminal/terminal_drawing.h"
 
 namespace pc {
 namespace {
 
 constexpr int kImageIds[2] = {7301, 7302};
-constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
 // Compressed pixels go in chunks of at most this many base64 bytes.
 constexpr std::size_t kChunk = 4096;
 // Without shared memory every picture goes through the terminal's input:
@@ -39,23 +38,6 @@ constexpr int kFramesInFlight = 64;
 constexpr std::size_t kNameSize = 64;
 char frameNames[kFramesInFlight][kNameSize];  // "/dev/shm/..." ("" unused)
 std::atomic<int> nextFrameName{0};
-
-void removeFrameName(int slot) {
-    if (frameNames[slot][0] != '\0') unlink(frameNames[slot]);  // unlink alone: signal-safe
-    frameNames[slot][0] = '\0';
-}
-
-void base64(const unsigned char* bytes, std::size_t size, std::string& out) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < size; i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, size - i);
-        std::uint32_t word = 0;
-        for (std::size_t j = 0; j < 3; ++j) word = word << 8 | (j < n ? bytes[i + j] : 0u);
-        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
-    }
-}
-
-void number(std::string& out, long value) { out += std::to_string(value); }
 
 // Up to this many pixels across a picture pixel, each picture pixel is one
 // 16-byte store of its colour repeated; beyond, a store a pixel.
@@ -130,7 +112,7 @@ public:
     explicit KittyDrawing(bool sharedMemory) : sharedMemory_(sharedMemory) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
-        cell_ = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        cell_ = geometry.cell.known() ? geometry.cell : kAssumedCell;
         box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
                            sharedMemory_ ? 0 : kStreamMaxScale);
         place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);
@@ -148,31 +130,31 @@ public:
         out += "\x1B[?2026h";
         // The image is put at the cursor: the cell holding the box's corner.
         out += "\x1B[";
-        number(out, place_.down.cell + 1);
+        appendNumber(out, place_.down.cell + 1);
         out += ';';
-        number(out, place_.across.cell + 1);
+        appendNumber(out, place_.across.cell + 1);
         out += 'H';
         out += "\x1B_Ga=T,f=24,q=2,C=1,s=";
-        number(out, place_.across.pixels);
+        appendNumber(out, place_.across.pixels);
         out += ",v=";
-        number(out, place_.down.pixels);
+        appendNumber(out, place_.down.pixels);
         out += ",i=";
-        number(out, id);
+        appendNumber(out, id);
         out += ",X=";
-        number(out, place_.across.offset);
+        appendNumber(out, place_.across.offset);
         out += ",Y=";
-        number(out, place_.down.offset);
+        appendNumber(out, place_.down.offset);
         if (place_.across.cells > 0) {
             out += ",c=";
-            number(out, place_.across.cells);
+            appendNumber(out, place_.across.cells);
         }
         if (place_.down.cells > 0) {
             out += ",r=";
-            number(out, place_.down.cells);
+            appendNumber(out, place_.down.cells);
         }
         if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
         out += "\x1B_Ga=d,d=I,q=2,i=";
-        number(out, old);
+        appendNumber(out, old);
         out += "\x1B\\\x1B[?2026l";
     }
 
@@ -199,20 +181,19 @@ private:
 
     void sharedCommand(const char* name, std::size_t size, std::string& out) {
         out += ",t=s,S=";
-        number(out, static_cast<long>(size));
+        appendNumber(out, static_cast<long>(size));
         out += ';';
-        base64(reinterpret_cast<const unsigned char*>(name), std::strlen(name), out);
+        appendBase64(name, out);
         out += "\x1B\\";
     }
 
     bool sendFreshObject(const Picture& picture, std::size_t size, std::string& out) {
         const int slot = nextFrameName.fetch_add(1) % kFramesInFlight;
-        removeFrameName(slot);
+        removeSharedObject(frameNames[slot]);
         char name[kNameSize - 8];
         std::snprintf(name, sizeof name, "/vormistale-%ld-%d", static_cast<long>(getpid()), slot);
-        const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        const int fd = createSharedObject(name, frameNames[slot], kNameSize);
         if (fd < 0) return false;
-        std::snprintf(frameNames[slot], kNameSize, "/dev/shm%s", name);
         // Written from a buffer of our own rather than mapped: no page faults
         // on a fresh object each refresh.
         fillImage(picture, box_, place_, columns_, pixels_.data());
@@ -224,7 +205,7 @@ private:
         }
         close(fd);
         if (done < size) {
-            removeFrameName(slot);
+            removeSharedObject(frameNames[slot]);
             return false;
         }
         sharedCommand(name, size, out);
@@ -237,7 +218,7 @@ private:
         packed_.resize(packedSize);
         compress2(packed_.data(), &packedSize, pixels_.data(), static_cast<uLong>(size), 1);
         text_.clear();
-        base64(packed_.data(), packedSize, text_);
+        appendBase64({reinterpret_cast<const char*>(packed_.data()), packedSize}, text_);
         out += ",t=d,o=z,";
         for (std::size_t at = 0;; at += kChunk) {
             const bool last = at + kChunk >= text_.size();
@@ -265,7 +246,7 @@ private:
 std::unique_ptr<TerminalDrawing> kittyDrawing(bool sharedMemory) { return std::make_unique<KittyDrawing>(sharedMemory); }
 
 void removeKittyFrames() {
-    for (int slot = 0; slot < kFramesInFlight; ++slot) removeFrameName(slot);
+    for (int slot = 0; slot < kFramesInFlight; ++slot) removeSharedObject(frameNames[slot]);
     removeKittySharedFrames();
 }
 

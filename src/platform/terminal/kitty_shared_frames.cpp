@@ -1,11 +1,12 @@
 #include "platform/terminal/kitty_shared_frames.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/terminal/shared_memory_object.h"
 
 namespace pc {
 namespace {
@@ -16,11 +17,6 @@ constexpr std::size_t kPathSize = 64;
 char keptPaths[kSlots][kPathSize];
 char sentPaths[kSlots][kPathSize];
 constexpr std::size_t kShmDirectory = sizeof "/dev/shm" - 1;
-
-void removePath(char* path) {
-    if (path[0] != '\0') unlink(path);  // unlink alone: signal-safe
-    path[0] = '\0';
-}
 
 bool exists(const char* path) { return path[0] != '\0' && access(path, F_OK) == 0; }
 
@@ -41,15 +37,14 @@ unsigned char* KittySharedFrames::next(std::size_t size) {
     }
     char name[kPathSize - kShmDirectory];
     std::snprintf(name, sizeof name, "/vormistale-%ld-k%d", static_cast<long>(getpid()), slot);
-    const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = createSharedObject(name, keptPaths[slot], kPathSize);
     if (fd < 0) return nullptr;
-    std::snprintf(keptPaths[slot], kPathSize, "/dev/shm%s", name);
     void* memory = MAP_FAILED;
     if (ftruncate(fd, static_cast<off_t>(size_)) == 0)
         memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (memory == MAP_FAILED) {
-        removePath(keptPaths[slot]);
+        removeSharedObject(keptPaths[slot]);
         return nullptr;
     }
     // Every page made now, not at the first picture's writes.
@@ -79,8 +74,8 @@ void KittySharedFrames::forget() {
     for (int slot = 0; slot < kSlots; ++slot) {
         if (memory_[slot] != nullptr) munmap(memory_[slot], size_);
         memory_[slot] = nullptr;
-        removePath(sentPaths[slot]);
-        removePath(keptPaths[slot]);
+        removeSharedObject(sentPaths[slot]);
+        removeSharedObject(keptPaths[slot]);
     }
     filled_ = -1;
     sent_ = 0;
@@ -88,8 +83,8 @@ void KittySharedFrames::forget() {
 
 void removeKittySharedFrames() {
     for (int slot = 0; slot < kSlots; ++slot) {
-        removePath(sentPaths[slot]);
-        removePath(keptPaths[slot]);
+        removeSharedObject(sentPaths[slot]);
+        removeSharedObject(keptPaths[slot]);
     }
 }
 

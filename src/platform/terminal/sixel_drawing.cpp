@@ -1,6 +1,5 @@
 // Sixel images at the top-left of the centred box, in sixel display mode.
 #include <chrono>
-#include <cstring>
 
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/terminal_drawing.h"
@@ -30,20 +29,6 @@ constexpr double kKeepingUp = 60;
 constexpr auto kRateWindow = std::chrono::seconds(1);
 constexpr int kSlowWindows = 2;
 
-// The terminal all black: the picture's surroundings, as on the monitor.
-constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
-
-struct PictureCopy {
-    std::uint8_t pixels[kPictureWidth * kPictureHeight];
-    std::uint8_t colours[256 * 3];
-
-    void take(const Picture& picture) {
-        std::memcpy(pixels, picture.pixels, sizeof pixels);
-        std::memcpy(colours, picture.colours, sizeof colours);
-    }
-    Picture picture() const { return {pixels, colours}; }
-};
-
 class SixelDrawing final : public TerminalDrawing {
 public:
     explicit SixelDrawing(const TerminalAnswers& answers)
@@ -51,8 +36,9 @@ public:
           imageLimit_(answers.xtermPatch > 0 ? kXtermImageLimit : 0) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
-        const CellSize cell = geometry.cell.known() ? geometry.cell : CellSize{10, 20};
+        const CellSize cell = geometry.cell.known() ? geometry.cell : kAssumedCell;
         box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, imageLimit_, imageLimit_);
+        columns_ = SixelColumns(box_);
         out += displayModeOn_;
         out += kBlackScreen;
         haveShown_ = false;
@@ -64,7 +50,7 @@ public:
 
     void draw(const Picture& picture, std::string& out) override {
         const Picture shown = shown_->picture();
-        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, out);
+        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, columns_, out);
         next_->take(picture);
     }
 
@@ -98,6 +84,7 @@ private:
     int picturesInWindow_ = 0;
     int windowsSeen_ = 0, slowWindows_ = 0;
     PixelBox box_{};
+    SixelColumns columns_{box_};  // box_'s, worked out once for every picture in it
     std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
     bool haveShown_ = false;
 };

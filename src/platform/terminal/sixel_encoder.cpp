@@ -1,56 +1,27 @@
 #include "platform/terminal/sixel_encoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/terminal/sequence_text.h"
 
 namespace pc {
 namespace {
 
 constexpr int kBandRows = 6;
 
-void number(std::string& out, int value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) out += digits[--n];
-}
-
 // `count` device columns of one sixel: repeated where that is shorter.
 void sixels(std::string& out, int count, char sixel) {
     if (count <= 0) return;
     if (count > 3) {
         out += '!';
-        number(out, count);
+        appendNumber(out, count);
         out += sixel;
     } else {
         out.append(static_cast<std::size_t>(count), sixel);
     }
 }
-
-// The device columns each picture column covers in the box, and where the
-// first of them is: the same for every band.
-struct Columns {
-    int start[kPictureWidth];
-    int width[kPictureWidth];
-
-    explicit Columns(const PixelBox& box) {
-        std::fill(std::begin(width), std::end(width), 0);
-        std::fill(std::begin(start), std::end(start), box.left + box.width);
-        for (int x = box.width - 1; x >= 0; --x) {
-            const int column = boxPictureColumn(box, x);
-            start[column] = box.left + x;
-            ++width[column];
-        }
-        // A column not shown (the box scaled down) starts where the next one does.
-        for (int column = kPictureWidth - 2; column >= 0; --column)
-            if (width[column] == 0) start[column] = start[column + 1];
-    }
-};
 
 // One band: each colour's six-row bit patterns across the picture columns.
 class Band {
@@ -78,13 +49,13 @@ public:
 
     // Each colour's line: from the band's left edge, skip to its first
     // column, then its sixels, runs of one pattern together.
-    void encode(const Columns& columns, std::string& out) const {
+    void encode(const SixelColumns& columns, std::string& out) const {
         bool firstLine = true;
         for (int colour : used_) {
             if (!firstLine) out += '$';
             firstLine = false;
             out += '#';
-            number(out, colour);
+            appendNumber(out, colour);
             const std::uint8_t* bits = bits_[colour];
             int x = first_[colour];
             sixels(out, columns.start[x], '?');
@@ -110,9 +81,27 @@ bool rowsDiffer(const Picture& a, const Picture& b, int row) {
 
 }  // namespace
 
+SixelColumns::SixelColumns(const PixelBox& box) {
+    std::fill(std::begin(width), std::end(width), 0);
+    std::fill(std::begin(start), std::end(start), box.left + box.width);
+    for (int x = box.width - 1; x >= 0; --x) {
+        const int column = boxPictureColumn(box, x);
+        start[column] = box.left + x;
+        ++width[column];
+    }
+    // A column not shown (the box scaled down) starts where the next one does.
+    for (int column = kPictureWidth - 2; column >= 0; --column)
+        if (width[column] == 0) start[column] = start[column + 1];
+}
+
 int sixelLevel(std::uint8_t level) { return (level * 100 + 127) / 255; }
 
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, std::string& out) {
+    encodeSixel(picture, shown, box, SixelColumns(box), out);
+}
+
+void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, const SixelColumns& columns,
+                 std::string& out) {
     if (shown && std::memcmp(picture.colours, shown->colours, 256 * 3) != 0) shown = nullptr;
     // Nothing changed: nothing to send.
     if (shown && std::memcmp(picture.pixels, shown->pixels, kPictureWidth * kPictureHeight) == 0) return;
@@ -120,21 +109,20 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     // P2 = 1: pixels not set keep what is there. The raster attributes say
     // square pixels and the size, from the window's corner.
     out += "\x1BP0;1;0q\"1;1;";
-    number(out, box.left + box.width);
+    appendNumber(out, box.left + box.width);
     out += ';';
-    number(out, box.top + box.height);
+    appendNumber(out, box.top + box.height);
     for (int i = 0; i < 256; ++i) {
         out += '#';
-        number(out, i);
+        appendNumber(out, i);
         out += ";2;";
         for (int c = 0; c < 3; ++c) {
             if (c > 0) out += ';';
-            number(out, sixelLevel(picture.colours[3 * i + c]));
+            appendNumber(out, sixelLevel(picture.colours[3 * i + c]));
         }
     }
 
     static thread_local Band band;
-    const Columns columns(box);
     const int firstBand = box.top / kBandRows, endBand = (box.top + box.height + kBandRows - 1) / kBandRows;
     out.append(static_cast<std::size_t>(firstBand), '-');  // the empty bands above the box
     for (int b = firstBand; b < endBand; ++b) {

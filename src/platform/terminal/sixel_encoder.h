@@ -18,9 +18,21 @@
 
 namespace pc {
 
+// The device columns each picture column covers in the box, and where the
+// first of them is: the same for every band, and for every picture in the box.
+struct SixelColumns {
+    int start[kPictureWidth];
+    int width[kPictureWidth];
+
+    explicit SixelColumns(const PixelBox& box);
+};
+
 // `shown`: the picture the terminal shows in the same box, or null where
 // that is not known (then every band is sent).
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, std::string& out);
+// The same with the box's columns worked out already.
+void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, const SixelColumns& columns,
+                 std::string& out);
 
 // The sixel percentage for an 8-bit level.
 int sixelLevel(std::uint8_t level);

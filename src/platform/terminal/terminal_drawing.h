@@ -4,6 +4,8 @@
 // for the bytes that set the picture up at a new size, then for the bytes
 // that turn what the terminal shows into each new picture, and says whether
 // those bytes reached the terminal whole.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,12 @@ struct TerminalGeometry {
     CellSize cell;  // 0 x 0 where unknown
 };
 
+// The cell the graphics modes take where the terminal does not say its size.
+inline constexpr CellSize kAssumedCell{10, 20};
+
+// The terminal all black: the picture's surroundings, as on the monitor.
+inline constexpr char kBlackScreen[] = "\x1B[0;48;5;16m\x1B[2J";
+
 class TerminalDrawing {
 public:
     virtual ~TerminalDrawing() = default;
@@ -26,6 +34,22 @@ public:
     virtual void draw(const Picture& picture, std::string& out) = 0;
     // Whether the bytes of the last draw() reached the terminal whole.
     virtual void written(bool whole) = 0;
+};
+
+// A picture kept past the show() that gave it, whose pointers hold only meanwhile.
+struct PictureCopy {
+    std::uint8_t pixels[kPictureWidth * kPictureHeight];
+    std::uint8_t colours[256 * 3];
+
+    void take(const Picture& picture) {
+        std::memcpy(pixels, picture.pixels, sizeof pixels);
+        std::memcpy(colours, picture.colours, sizeof colours);
+    }
+    bool same(const Picture& picture) const {
+        return std::memcmp(pixels, picture.pixels, sizeof pixels) == 0 &&
+               std::memcmp(colours, picture.colours, sizeof colours) == 0;
+    }
+    Picture picture() const { return {pixels, colours}; }
 };
 
 enum class TerminalMode { cells, sixel, kitty };

@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_mode.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace pc {

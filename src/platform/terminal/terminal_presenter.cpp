@@ -21,7 +21,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,8 +36,6 @@
 namespace pc {
 namespace {
 
-constexpr std::size_t kPixelBytes = kPictureWidth * kPictureHeight;
-constexpr std::size_t kColourBytes = 256 * 3;
 // How long the writer waits for the terminal before it looks whether it
 // should stop: this bounds the wait when the presenter closes.
 constexpr int kWritePollMilliseconds = 20;
@@ -51,21 +48,6 @@ constexpr int kProbeMilliseconds = 200;
 constexpr auto kLateAnswers = std::chrono::seconds(2);
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
-
-struct PictureCopy {
-    std::uint8_t pixels[kPixelBytes];
-    std::uint8_t colours[kColourBytes];
-
-    void take(const Picture& picture) {
-        std::memcpy(pixels, picture.pixels, kPixelBytes);
-        std::memcpy(colours, picture.colours, kColourBytes);
-    }
-    bool same(const Picture& picture) const {
-        return std::memcmp(pixels, picture.pixels, kPixelBytes) == 0 &&
-               std::memcmp(colours, picture.colours, kColourBytes) == 0;
-    }
-    Picture picture() const { return {pixels, colours}; }
-};
 
 // Gives typed bytes back to the terminal's input, for the shell after the
 // run, where the system still allows it.
@@ -131,11 +113,7 @@ public:
         if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
         else writer_.join();
         if (output_ >= 0) close(output_);
-        if (!graphicsLeave_.empty()) {
-            writeAll(STDOUT_FILENO, "\x18", 1);  // ends a sequence a cut-off write left open
-            writeAll(STDOUT_FILENO, graphicsLeave_.data(), graphicsLeave_.size());
-        }
-        if (mode_ == TerminalMode::kitty) removeKittyFrames();
+        giveGraphicsBack();
         writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
         if (lateAnswers_) dropLateAnswers();
         giveBackKeys(answers_.keys);  // before echo comes back: as if typed now, unseen
@@ -159,7 +137,8 @@ public:
     bool keyWaiting() override {
         if (answers_.keyPressed) return true;  // typed while the terminal was asked
         if (lateAnswers_ && std::chrono::steady_clock::now() > lateUntil_) lateAnswers_ = false;
-        if (!lateAnswers_ || !inputWaiting()) return inputWaiting();
+        if (!lateAnswers_) return inputWaiting();
+        if (!inputWaiting()) return false;
         // The terminal did not answer in time: what comes may be its answers.
         dropLateAnswers();
         return answers_.keyPressed;

@@ -1,13 +1,13 @@
 #include "platform/terminal/terminal_probe.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+
+#include "platform/terminal/sequence_text.h"
+#include "platform/terminal/shared_memory_object.h"
 
 namespace pc {
 namespace {
@@ -70,19 +70,6 @@ void readStringSequence(char kind, std::string_view body, TerminalAnswers& answe
     }
 }
 
-std::string base64(std::string_view bytes) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t word = 0;
-        for (std::size_t j = 0; j < 3; ++j)
-            word = word << 8 | (j < n ? static_cast<std::uint8_t>(bytes[i + j]) : 0u);
-        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? digits[word >> (18 - 6 * j) & 63] : '=';
-    }
-    return out;
-}
-
 // The probe's shared-memory object while it may exist, for removeProbeObject.
 char probeObjectPath[64];
 
@@ -91,9 +78,8 @@ char probeObjectPath[64];
 std::string makeProbeObject() {
     char name[48];
     std::snprintf(name, sizeof name, "/vormistale-probe-%ld", static_cast<long>(getpid()));
-    const int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = createSharedObject(name, probeObjectPath, sizeof probeObjectPath);
     if (fd < 0) return {};
-    std::snprintf(probeObjectPath, sizeof probeObjectPath, "/dev/shm%s", name);
     const char pixel[3] = {0, 0, 0};
     const bool written = write(fd, pixel, 3) == 3;
     close(fd);
@@ -112,9 +98,11 @@ std::string terminalQueries(bool graphics, std::string_view sharedMemoryName) {
     std::string out = "\x1B[16t\x1B[14t";
     if (graphics) {
         out += "\x1B_Gi=" + std::to_string(kKittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\";
-        if (!sharedMemoryName.empty())
-            out += "\x1B_Gi=" + std::to_string(kKittySharedMemoryQueryId) + ",s=1,v=1,a=q,t=s,f=24;" +
-                   base64(sharedMemoryName) + "\x1B\\";
+        if (!sharedMemoryName.empty()) {
+            out += "\x1B_Gi=" + std::to_string(kKittySharedMemoryQueryId) + ",s=1,v=1,a=q,t=s,f=24;";
+            appendBase64(sharedMemoryName, out);
+            out += "\x1B\\";
+        }
         // The sixel colour registers before and after asking for 256.
         out += "\x1B[>q\x1B[?80$p\x1B[?1;1S\x1B[?1;3;256S\x1B[?1;1S";
     }
@@ -182,10 +170,7 @@ TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMill
     return answers;
 }
 
-void removeProbeObject() {
-    if (probeObjectPath[0] != '\0') unlink(probeObjectPath);
-    probeObjectPath[0] = '\0';
-}
+void removeProbeObject() { removeSharedObject(probeObjectPath); }
 
 bool answersMayComeLate(const TerminalAnswers& answers) { return !answers.attributesSeen; }
 

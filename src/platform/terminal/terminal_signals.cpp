@@ -73,6 +73,17 @@ void writeWaiting(int fd, const char* data, std::size_t size, int waitLimit) {
     }
 }
 
+// What setGraphicsRelease registered: written, waiting as writeWaiting does,
+// and called. Signal-safe.
+void giveGraphicsBack(int waitLimit) {
+    // CAN first: a cut-off picture write may have left a sequence open.
+    if (const char* text = graphicsText.load()) {
+        writeWaiting(STDOUT_FILENO, "\x18", 1, waitLimit);
+        writeWaiting(STDOUT_FILENO, text, graphicsSize.load(), waitLimit);
+    }
+    if (void (*release)() = graphicsRelease.load()) release();
+}
+
 // Stops the picture writer (after the write under way, if any) and gives the
 // terminal its main screen, cursor and settings back. Signal-safe.
 void giveTerminalBack(int waitLimit) {
@@ -81,12 +92,7 @@ void giveTerminalBack(int waitLimit) {
         const timespec step{0, kWriterWaitStepNanoseconds};
         nanosleep(&step, nullptr);
     }
-    // CAN first: a cut-off picture write may have left a sequence open.
-    if (const char* text = graphicsText.load()) {
-        writeWaiting(STDOUT_FILENO, "\x18", 1, waitLimit);
-        writeWaiting(STDOUT_FILENO, text, graphicsSize.load(), waitLimit);
-    }
-    if (void (*release)() = graphicsRelease.load()) release();
+    giveGraphicsBack(waitLimit);
     writeWaiting(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitLimit);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
 }
@@ -225,6 +231,8 @@ void setGraphicsRelease(const char* text, std::size_t size, void (*release)()) {
     graphicsText.store(size > 0 ? text : nullptr);
     graphicsRelease.store(release);
 }
+
+void giveGraphicsBack() { giveGraphicsBack(kNoWaitLimit); }
 
 void releaseTerminalSignals() {
     if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
