@@ -84,6 +84,7 @@ void watchDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XSetIOErrorHandler(onIOError);
     XSetIOErrorExitHandler(info.info.x11.display, noteLost, nullptr);
 }
 
