@@ -28,12 +28,16 @@ long thisThread() { return syscall(SYS_gettid); }
 bool onOpeningThread() { return opening.load() && openingThread.load() == thisThread(); }
 
 // Nothing was asked on the probe connection, so anything to read there is
-// the end of it. Safe in a signal handler.
+// the end of it. A server that is killed closes its connections one by one,
+// so the one that failed may end a moment before the probe does: it is given
+// a while, which only a fault that is not ours waits out. Safe in a signal
+// handler.
 bool serverGone() {
+    constexpr int kProbeEndsWithinMs = 2000;
     const int fd = probeFd.load();
     if (fd < 0) return false;
     pollfd look{fd, POLLIN, 0};
-    if (poll(&look, 1, 0) <= 0) return false;
+    if (poll(&look, 1, kProbeEndsWithinMs) <= 0) return false;
     if (look.revents & (POLLHUP | POLLERR)) return true;
     char byte;
     return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
