@@ -211,3 +211,35 @@ TEST_F(ShadeTable, EqualsThePlainSearchOnTheDefaultTexturePalette) {
 }
 
 }  // namespace
+
+// For a texture the scene searches only the rows its texels read: each such
+// row is the full table's row, every other row is 0, and a texture drawing all
+// its texels in one colour still gets that colour's row.
+TEST_F(ShadeTable, ForATextureFillsTheRowsItsTexelsReadAndZeroesTheRest) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> colours;  // laid over the 65536 texels in turn
+    };
+    const Case cases[] = {
+        {"one colour", {7}},
+        {"entry 0 and the last entry", {0, 255}},
+        {"a scattered few", {3, 200, 64, 3, 129, 17}},
+        {"the lowest rows only", {0, 1, 2}},
+    };
+    const Palette palette = test_palettes::random(3);
+    const std::vector<std::uint8_t> full = plain::shadeTable(palette.data());
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> texels(65536);
+        for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = c.colours[i % c.colours.size()];
+        std::fill(table.begin(), table.end(), 0xA5);
+        buildShadeTableFor(palette.data(), texels.data());
+        for (int colour = 0; colour < 256; ++colour) {
+            const bool used = std::find(c.colours.begin(), c.colours.end(), colour) != c.colours.end();
+            const std::vector<std::uint8_t> row(table.begin() + colour * 256, table.begin() + colour * 256 + 256);
+            const std::vector<std::uint8_t> expected =
+                used ? std::vector<std::uint8_t>(full.begin() + colour * 256, full.begin() + colour * 256 + 256)
+                     : std::vector<std::uint8_t>(256, 0);
+            EXPECT_EQ(row, expected) << c.name << ": row " << colour;
+        }
+    }
+}

@@ -52,7 +52,7 @@ void createScene(const char* programName) {
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
     shadeTable = new std::uint8_t[65536];
-    buildShadeTable(texture->palette);
+    buildShadeTableFor(texture->palette, texture->pixels);
     depthBuffer = new std::uint16_t[kFramePixels];  // every frame resets it
     buildColumnTables();
 }

@@ -1,5 +1,9 @@
 #include "render/colour_tables.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "render/palette_search.h"
 #include "render/render_state.h"
 
@@ -53,12 +57,29 @@ void fillShadeRow(PaletteSearch& palette, std::int32_t r, std::int32_t g, std::i
     for (std::int32_t k = 0; k < 16; ++k) row[240 + k] = shadeOf(highlighted(r, k), highlighted(g, k), highlighted(b, k));
 }
 
+// The rows of the colours marked in `wanted`; every entry is what
+// nearestColor gives for its target. PaletteSearch gives the same answers
+// without looking at every palette entry each time.
+void fillShadeRows(const std::uint8_t* palette, const bool (&wanted)[256]) {
+    PaletteSearch search(palette);
+    for (std::int32_t c = 0; c < 256; ++c) {
+        if (wanted[c]) fillShadeRow(search, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2], shadeTable + c * 256);
+    }
+}
+
 }  // namespace
 
-// Every entry is what nearestColor gives for its target; PaletteSearch gives
-// the same answers without looking at every palette entry each time.
 void buildShadeTable(const std::uint8_t* palette) {
-    PaletteSearch search(palette);
-    for (std::int32_t c = 0; c < 256; ++c)
-        fillShadeRow(search, palette[3 * c], palette[3 * c + 1], palette[3 * c + 2], shadeTable + c * 256);
+    bool every[256];
+    std::fill(std::begin(every), std::end(every), true);
+    fillShadeRows(palette, every);
+}
+
+// A texture seldom uses all 256 colours (the built-in one uses 61), and the
+// search is most of the scene's set-up: a row no texel reads is not searched.
+void buildShadeTableFor(const std::uint8_t* palette, const std::uint8_t* texels) {
+    bool used[256] = {};
+    for (std::int32_t i = 0; i < 65536; ++i) used[texels[i]] = true;
+    std::memset(shadeTable, 0, 65536);
+    fillShadeRows(palette, used);
 }
