@@ -1,13 +1,17 @@
-// The guard around the window's opening takes only the faults of a display
-// that went away; any other fault reaches the handler that was there before.
+// The guard around the window's opening, and around every later talk to the
+// display, takes only the faults of a display that went away; any other fault
+// reaches the handler that was there before.
 #include "platform/window/display_watch.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,6 +57,89 @@ TEST(OpeningGuardDeathTest, AFaultWithTheDisplayStillThereGoesToTheHandlerBefore
             testing::ExitedWithCode(42), "")
             << c.name;
     }
+}
+
+// A real X server of our own, to be killed as a crashed desktop is.
+pid_t running = 0;  // for a death test's fault handler to end it
+class OwnServer {
+public:
+    OwnServer() {
+        int named[2];
+        if (pipe(named) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Nothing of the test's own (a death test's pipe) may live on in it.
+            dup2(named[1], 3);
+            close_range(4, ~0u, 0);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "320x240x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        running = pid_;
+        close(named[1]);
+        char number[16] = {};
+        const ssize_t got = pid_ > 0 ? read(named[0], number, sizeof number - 1) : 0;
+        close(named[0]);
+        if (got > 0) display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
+    }
+    ~OwnServer() { kill(); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    const std::string& display() const { return display_; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = running = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+void nothing(void*) {}
+
+// A death test's end, which no destructor sees.
+[[noreturn]] void leave(int code) {
+    if (running > 0) kill(running, SIGKILL);
+    _exit(code);
+}
+void endServerAndExitWithCode42(int) { leave(42); }
+
+// The server gone, a call that faults on what it never sent ends only its
+// talk, and nothing talks to the display again; with the server there, the
+// same fault is someone's bug and reaches the handler before.
+TEST(TalkGuardDeathTest, AFaultIsTheLostDisplaysOnlyWithTheServerGone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (OwnServer probe; probe.display().empty()) GTEST_SKIP() << "no Xvfb here";
+    EXPECT_EXIT(
+        {
+            OwnServer server;
+            setenv("DISPLAY", server.display().c_str(), 1);
+            if (!pc::openUnlessDisplayLost(nothing, nullptr)) leave(1);
+            server.kill();
+            if (pc::talkUnlessDisplayLost(readUnmappedPage, nullptr)) leave(2);
+            if (!pc::displayLost()) leave(3);
+            bool ran = false;
+            if (pc::talkUnlessDisplayLost(runsToItsEnd, &ran) || ran) leave(4);
+            pc::endDisplayWatch();
+            leave(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            OwnServer server;
+            setenv("DISPLAY", server.display().c_str(), 1);
+            signal(SIGSEGV, endServerAndExitWithCode42);
+            if (!pc::openUnlessDisplayLost(nothing, nullptr)) leave(1);
+            bool ran = false;
+            if (!pc::talkUnlessDisplayLost(runsToItsEnd, &ran) || !ran) leave(2);
+            pc::talkUnlessDisplayLost(readUnmappedPage, nullptr);
+            leave(3);
+        },
+        testing::ExitedWithCode(42), "");
 }
 
 }  // namespace

@@ -16,16 +16,19 @@ namespace {
 
 std::atomic<bool> lost{false};
 
-// The opening under guard: the thread doing it, where to go back to, and a
-// connection of our own to the same server, which tells from a signal
-// handler whether the server is still there.
+// Talking to the display under guard: the thread doing it, where to go back
+// to, and a connection of our own to the same server, which tells from a
+// signal handler whether the server is still there. The opening is one such
+// talk, and there an I/O error abandons it too.
+std::atomic<bool> guarded{false};
 std::atomic<bool> opening{false};
-std::atomic<long> openingThread{0};
+std::atomic<long> guardedThread{0};
 std::atomic<int> probeFd{-1};
-sigjmp_buf abandonOpening;
+Display* probe = nullptr;
+sigjmp_buf abandonTalk;
 
 long thisThread() { return syscall(SYS_gettid); }
-bool onOpeningThread() { return opening.load() && openingThread.load() == thisThread(); }
+bool onGuardedThread() { return guarded.load() && guardedThread.load() == thisThread(); }
 
 // Nothing was asked on the probe connection, so anything to read there is
 // the end of it. A server that is killed closes its connections one by one,
@@ -48,7 +51,7 @@ bool serverGone() {
 // is not set yet): the opening is abandoned. Later the watched display's
 // exit handler below takes over.
 int onIOError(Display*) {
-    if (onOpeningThread()) siglongjmp(abandonOpening, 1);
+    if (opening.load() && onGuardedThread()) siglongjmp(abandonTalk, 1);
     return 0;
 }
 
@@ -59,17 +62,20 @@ void ignoreLost(Display*, void*) {}
 constexpr int kFaults[] = {SIGSEGV, SIGBUS};
 struct sigaction savedFault[std::size(kFaults)];
 
-// A fault in the opening with the server gone is Mesa reading a reply that
-// never came. Any other fault is not ours: the handler that was there gets
-// it, as if this one had never looked.
+// A fault in a talk with the server gone is a library reading a reply that
+// never came (Mesa's GLX, SDL's event pump). Any other fault is not ours: the
+// handler that was there gets it, as if this one had never looked.
 void onFault(int signal, siginfo_t* info, void*) {
-    if (onOpeningThread() && serverGone()) siglongjmp(abandonOpening, 1);
+    if (onGuardedThread() && (lost.load() || serverGone())) siglongjmp(abandonTalk, 1);
     for (std::size_t i = 0; i < std::size(kFaults); ++i)
         if (kFaults[i] == signal) sigaction(signal, &savedFault[i], nullptr);
     if (info->si_code <= 0) raise(signal);  // sent, not met: it would not come again
 }
 
+bool faultsGuarded = false;
+
 void guardFaults() {
+    faultsGuarded = true;
     struct sigaction guard {};
     guard.sa_sigaction = onFault;
     guard.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -78,6 +84,8 @@ void guardFaults() {
 }
 
 void unguardFaults() {
+    if (!faultsGuarded) return;
+    faultsGuarded = false;
     for (std::size_t i = 0; i < std::size(kFaults); ++i) sigaction(kFaults[i], &savedFault[i], nullptr);
 }
 
@@ -96,11 +104,11 @@ bool displayLost() { return lost.load(); }
 
 bool openUnlessDisplayLost(void (*open)(void* data), void* data) {
     XSetIOErrorHandler(onIOError);  // before anything connects: the process's one handler
-    openingThread.store(thisThread());
+    guardedThread.store(thisThread());
     guardFaults();
-    Display* volatile probe = nullptr;
     volatile bool survived = false;
-    if (sigsetjmp(abandonOpening, 1) == 0) {
+    if (sigsetjmp(abandonTalk, 1) == 0) {
+        guarded.store(true);
         opening.store(true);
         if (std::getenv("DISPLAY")) probe = XOpenDisplay(nullptr);
         if (probe) {
@@ -111,11 +119,37 @@ bool openUnlessDisplayLost(void (*open)(void* data), void* data) {
         survived = true;
     }
     opening.store(false);
+    guarded.store(false);
+    if (!survived) lost.store(true);
+    return survived;
+}
+
+bool talkUnlessDisplayLost(void (*talk)(void* data), void* data) {
+    if (lost.load()) return false;
+    // No signal mask saved: a talk is every refresh, and a mask costs a
+    // system call each time. The rare way back unblocks the fault itself.
+    if (sigsetjmp(abandonTalk, 0) == 0) {
+        guarded.store(true);
+        talk(data);
+        guarded.store(false);
+        return true;
+    }
+    guarded.store(false);
+    lost.store(true);
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int fault : kFaults) sigaddset(&faults, fault);
+    pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+    return false;
+}
+
+void endDisplayWatch() {
+    // Closing talks to the server: not to one that went away.
+    auto close = [] { XCloseDisplay(probe); };
+    if (probe) talkUnlessDisplayLost(close);
+    probe = nullptr;
     probeFd.store(-1);
     unguardFaults();
-    // Closing talks to the server: not to one that went away.
-    if (probe && survived) XCloseDisplay(probe);
-    return survived;
 }
 
 BrokenPipeIgnored::BrokenPipeIgnored() {

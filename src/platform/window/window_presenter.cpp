@@ -79,18 +79,37 @@ public:
     }
 
     ~WindowPresenter() override {
+        auto close = [this] {
+            canvas_.reset();
+            SDL_DestroyWindow(window_);
+            SDL_Quit();
+        };
         // Destroying anything on a lost display would wait for its answer
         // forever: the process ends soon and takes it all along.
-        if (gone_) {
-            static_cast<void>(canvas_.release());
-            return;
-        }
-        canvas_.reset();
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (gone_ || !talkUnlessDisplayLost(close)) static_cast<void>(canvas_.release());
+        endDisplayWatch();
     }
 
     void show(const Picture& picture) override {
+        auto present = [&] { presentNow(picture); };
+        talk(present);
+    }
+
+    bool keyWaiting() override {
+        auto pump = [this] { pumpEvents(); };
+        talk(pump);
+        return keySeen_;
+    }
+
+private:
+    // Every call that talks to the display goes through here.
+    template <class Talk>
+    void talk(Talk& what) {
+        if (!displayGone()) talkUnlessDisplayLost(what);
+        displayGone();
+    }
+
+    void presentNow(const Picture& picture) {
         pumpEvents();
         if (gone_) return;
         const auto now = std::chrono::steady_clock::now();
@@ -106,12 +125,6 @@ public:
         nextPresent_ = now + (std::chrono::steady_clock::now() - now) * 5 / 3;
     }
 
-    bool keyWaiting() override {
-        pumpEvents();
-        return keySeen_;
-    }
-
-private:
     void pumpEvents() {
         if (displayGone()) return;
         // The frame loop asks for a key just after each refresh is shown; one
@@ -331,11 +344,13 @@ std::unique_ptr<Presenter> openWindowPresenter() {
     if (!survived || (!opening.presenter && displayLost())) {
         // Everything made is left alone, as a presenter on a lost display leaves it.
         std::fputs("vormistale: the display went away while the window opened\n", stderr);
+        endDisplayWatch();
         return std::make_unique<NoWindow>(std::move(opening.brokenPipeIgnored));
     }
     if (opening.presenter) return std::move(opening.presenter);
     if (opening.window) SDL_DestroyWindow(opening.window);
     if (opening.started) SDL_Quit();
+    endDisplayWatch();
     sayWhyNoWindow(opening.noWindow);
     return nullptr;
 }
