@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
 
 namespace {
 
@@ -38,6 +41,26 @@ TEST(RetraceTiming, PictureScanStarts37LinesAfterTheRetraceBegins) {
     EXPECT_EQ(pc::pixelClocksAt(refresh) - pc::pixelClocksAt(retrace), 37 * 800);
     EXPECT_EQ(pc::refreshNumber(refresh - 1), 0);
     EXPECT_EQ(pc::refreshNumber(refresh), 1);
+}
+
+// The conversions divide in 64 bits while the products fit and in 128 bits
+// beyond: on both sides of where the products stop fitting (some six minutes
+// in) and far beyond, each gives the exact floor (ceiling) of the quotient.
+TEST(RetraceTiming, ConversionsStayExactWhereTheProductsOutgrow64Bits) {
+    const std::int64_t lastFittingNanoseconds = INT64_MAX / pc::kPixelClockHz;
+    const std::int64_t lastFittingClocks = INT64_MAX / pc::kNanosecondsPerSecond;
+    const std::int64_t days = 86400LL * 40 * pc::kNanosecondsPerSecond;
+    for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, lastFittingNanoseconds - 1, lastFittingNanoseconds,
+                                 lastFittingNanoseconds + 1, lastFittingNanoseconds + 12345, days}) {
+        const __int128 product = static_cast<__int128>(n) * pc::kPixelClockHz;
+        EXPECT_EQ(pc::pixelClocksAt(n), static_cast<std::int64_t>(product / pc::kNanosecondsPerSecond)) << n << " ns";
+    }
+    for (const std::int64_t c : {std::int64_t{0}, std::int64_t{1}, lastFittingClocks - 1, lastFittingClocks,
+                                 lastFittingClocks + 1, lastFittingClocks + 98765, days / 40}) {
+        const __int128 product = static_cast<__int128>(c) * pc::kNanosecondsPerSecond;
+        EXPECT_EQ(pc::nanosecondsAt(c), static_cast<std::int64_t>((product + pc::kPixelClockHz - 1) / pc::kPixelClockHz))
+            << c << " clocks";
+    }
 }
 
 }  // namespace
