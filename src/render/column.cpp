@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/column_constants.h"
 #include "render/correct_trig.h"
 #include "render/extended.h"
 #include "render/render_state.h"
@@ -22,46 +23,18 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
 float asFloat(Extended x) { return toFloat(x); }
 
-// The row's own factors of the twist and the sway, cos(-y / 193) and
-// sin(y / 59): they depend on nothing else, so they are worked out once.
-double rowTwist[kColumnRows];
-double rowSway[kColumnRows];
-
-// Every row of the column has the same outline, worked out once (in software
-// extended precision, slow in WebAssembly) and copied to the other rows.
-void copyFirstRow(float (&table)[kColumnRows][kOutlinePoints][2]) {
-    for (int r = 1; r < kColumnRows; ++r) std::memcpy(table[r], table[0], sizeof table[0]);
-}
-
+// Every row of the column has the same outline (written out in
+// render/column_constants.cpp), copied to each row.
 void buildProfile() {
-    for (int i = 0; i < kOutlinePoints; ++i) {
-        const float a = asFloat(divide(multiply(multiply(fromInt(i), fromDouble(kPi)), fromInt(2)), fromInt(32)));
-        const float c = static_cast<float>(correctlyRoundedCos(a));
-        const float s = static_cast<float>(correctlyRoundedSin(a));
-        profile[0][i][0] = asFloat(multiply(fromFloat(c), fromInt(32)));
-        profile[0][i][1] = asFloat(multiply(fromFloat(s), fromInt(96)));
-    }
-    copyFirstRow(profile);
+    for (int r = 0; r < kColumnRows; ++r) std::memcpy(profile[r], kOutlineProfile, sizeof profile[r]);
 }
 
-// Each tangent follows the chord from the point's previous neighbour to its next.
 void buildTangents() {
-    for (int i = 0; i < kOutlinePoints; ++i) {
-        const int prev = (i + kOutlinePoints - 1) % kOutlinePoints;
-        const int next = (i + 1) % kOutlinePoints;
-        const Extended dx = subtract(fromFloat(profile[0][next][0]), fromFloat(profile[0][prev][0]));
-        const Extended dy = subtract(fromFloat(profile[0][next][1]), fromFloat(profile[0][prev][1]));
-        const double length = std::sqrt(toDouble(add(multiply(dx, dx), multiply(dy, dy))));
-        const float inv = asFloat(divide(fromInt(1), fromDouble(length)));
-        tangents[0][i][0] = asFloat(multiply(dx, fromFloat(inv)));
-        tangents[0][i][1] = asFloat(multiply(dy, fromFloat(inv)));
-    }
-    copyFirstRow(tangents);
+    for (int r = 0; r < kColumnRows; ++r) std::memcpy(tangents[r], kOutlineTangents, sizeof tangents[r]);
 }
 
 // The same points again, each coordinate of a row's 32 in a row of its own,
@@ -86,17 +59,10 @@ void buildRowOutlines() {
     }
 }
 
-void buildRowFactors() {
-    for (int y = 0; y < kColumnRows; ++y) {
-        rowTwist[y] = correctlyRoundedCos(toDouble(divide(fromInt(-y), fromInt(193))));
-        rowSway[y] = correctlyRoundedSin(toDouble(divide(fromInt(y), fromInt(59))));
-    }
-}
-
 // theta = (twist + 1) x 2 pi + spin as float, twist = twistA x rowTwist x twistB.
 float exactTheta(const ColumnMotion& motion, int y) {
     const Extended twist =
-        multiply(multiply(fromDouble(motion.twistA), fromDouble(rowTwist[y])), fromDouble(motion.twistB));
+        multiply(multiply(fromDouble(motion.twistA), fromDouble(kRowTwist[y])), fromDouble(motion.twistB));
     return asFloat(add(multiply(add(twist, fromInt(1)), fromDouble(kTwoPi)), fromDouble(motion.spin)));
 }
 
@@ -106,7 +72,7 @@ float exactTheta(const ColumnMotion& motion, int y) {
 // below covers this and the rounding of theta -/+ slack; the float both ends
 // round to is then the one the extended sum rounds to.
 float thetaOf(const ColumnMotion& motion, int y) {
-    const double twist = motion.twistA * rowTwist[y] * motion.twistB;
+    const double twist = motion.twistA * kRowTwist[y] * motion.twistB;
     const double turn = (twist + 1) * kTwoPi;
     const double theta = turn + motion.spin;
     const double slack = 0x1p-46 + 0x1p-51 * std::fabs(theta);
@@ -118,12 +84,12 @@ float thetaOf(const ColumnMotion& motion, int y) {
 // centre = trunc(10240 x swayTime x rowSway + 40960); in doubles the sum,
 // at most 51200, is off by less than 2^-36.8 from the extended one.
 std::int32_t centreOf(const ColumnMotion& motion, int y) {
-    const double sway = 10240 * motion.swayTime * rowSway[y] + 40960;
+    const double sway = 10240 * motion.swayTime * kRowSway[y] + 40960;
     const auto low = static_cast<std::int32_t>(sway - 0x1p-34);
     const auto high = static_cast<std::int32_t>(sway + 0x1p-34);
     if (low == high) return low;
     return static_cast<std::int32_t>(truncated(
-        add(multiply(multiply(fromInt(10240), fromDouble(motion.swayTime)), fromDouble(rowSway[y])), fromInt(40960))));
+        add(multiply(multiply(fromInt(10240), fromDouble(motion.swayTime)), fromDouble(kRowSway[y])), fromInt(40960))));
 }
 
 // 256 x f(theta) as float, from the C library's value v of f (glibc's and
@@ -179,7 +145,6 @@ void buildColumnTables() {
     buildProfile();
     buildTangents();
     buildRowOutlines();
-    buildRowFactors();
 }
 
 ColumnMotion columnMotion(std::int64_t t) {
