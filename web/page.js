@@ -133,16 +133,23 @@ var page = (function () {
   var frameAsked = false;
   var putWaiting = [];          // resolvers of picturePut()
   var image = null;             // an ImageData over the program's RGBA picture
+  var canvasDrawn = false;      // whether any picture was put: until then the canvas is clear
   function putPicture() {
     frameAsked = false;
     if (!pictureWaiting) return;
     pictureWaiting = false;
     // The mode set's picture has every colour black: it is painted so, not
     // converted and put, for it falls on the first retrace's wait, and the
-    // first conversion (some 4 ms, cold) could make that wait end late.
+    // first conversion (some 4 ms, cold) could make that wait end late. A
+    // canvas nothing was drawn on yet is clear, and shows the page's black
+    // behind it: painting it would only bring the canvas's first drawing
+    // (some 2 ms of the page's thread, with its first frame on the screen)
+    // onto that wait too.
     if (offeredSinceOpen === 1) {
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, canvas.width, canvas.height);
+      if (canvasDrawn) {
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+      }
     } else {
       var rgba = Module['_pagePictureRgba']();
       if (rgba) {
@@ -152,6 +159,7 @@ var page = (function () {
                                 canvas.width, canvas.height);
         }
         context.putImageData(image, 0, 0);
+        canvasDrawn = true;
         showControls();
       }
     }
