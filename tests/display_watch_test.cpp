@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,9 +71,10 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             // Nothing of the test's own (a death test's pipe) may live on in it.
-            dup2(named[1], 3);
-            close_range(4, ~0u, 0);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "320x240x24",
+            close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+            fcntl(named[1], F_SETFD, 0);
+            const std::string fd = std::to_string(named[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
