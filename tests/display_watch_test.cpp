@@ -65,7 +65,25 @@ TEST(OpeningGuardDeathTest, AFaultWithTheDisplayStillThereGoesToTheHandlerBefore
 pid_t running = 0;  // for a death test's fault handler to end it
 class OwnServer {
 public:
+    // Xvfb picks a free display itself, but one that parallel starts reached
+    // first gives up ("server already running"): tried again.
     OwnServer() {
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) start();
+    }
+    ~OwnServer() { kill(); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    const std::string& display() const { return display_; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = running = 0;
+    }
+
+private:
+    void start() {
         int named[2];
         if (pipe(named) != 0) return;
         pid_ = fork();
@@ -83,21 +101,12 @@ public:
         char number[16] = {};
         const ssize_t got = pid_ > 0 ? read(named[0], number, sizeof number - 1) : 0;
         close(named[0]);
-        if (got > 0) display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
-    }
-    ~OwnServer() { kill(); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    const std::string& display() const { return display_; }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = running = 0;
+        if (got > 0)
+            display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
+        else
+            kill();
     }
 
-private:
     pid_t pid_ = 0;
     std::string display_;
 };
@@ -120,6 +129,7 @@ TEST(TalkGuardDeathTest, AFaultIsTheLostDisplaysOnlyWithTheServerGone) {
     EXPECT_EXIT(
         {
             OwnServer server;
+            if (server.display().empty()) leave(5);
             setenv("DISPLAY", server.display().c_str(), 1);
             if (!pc::openUnlessDisplayLost(nothing, nullptr)) leave(1);
             server.kill();
@@ -134,6 +144,7 @@ TEST(TalkGuardDeathTest, AFaultIsTheLostDisplaysOnlyWithTheServerGone) {
     EXPECT_EXIT(
         {
             OwnServer server;
+            if (server.display().empty()) leave(5);
             setenv("DISPLAY", server.display().c_str(), 1);
             signal(SIGSEGV, endServerAndExitWithCode42);
             if (!pc::openUnlessDisplayLost(nothing, nullptr)) leave(1);
