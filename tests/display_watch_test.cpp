@@ -101,10 +101,9 @@ private:
         char number[16] = {};
         const ssize_t got = pid_ > 0 ? read(named[0], number, sizeof number - 1) : 0;
         close(named[0]);
-        if (got > 0)
-            display_ = ":" + std::string(number, number + std::strcspn(number, "\n"));
-        else
-            kill();
+        if (got <= 0) return kill();
+        number[std::strcspn(number, "\n")] = '\0';
+        display_ = std::string(":") + number;
     }
 
     pid_t pid_ = 0;

@@ -132,8 +132,7 @@ var page = (function () {
   var pictureWaiting = false;  // a picture offered and not yet put
   var frameAsked = false;
   var putWaiting = [];          // resolvers of picturePut()
-  var image = null;             // an ImageData over the program's RGBA picture
-  var canvasDrawn = false;      // whether any picture was put: until then the canvas is clear
+  var image = null;             // an ImageData over the program's RGBA picture, once one was put
   function putPicture() {
     frameAsked = false;
     if (!pictureWaiting) return;
@@ -146,7 +145,7 @@ var page = (function () {
     // (some 2 ms of the page's thread, with its first frame on the screen)
     // onto that wait too.
     if (offeredSinceOpen === 1) {
-      if (canvasDrawn) {
+      if (image) {
         context.fillStyle = '#000';
         context.fillRect(0, 0, canvas.width, canvas.height);
       }
@@ -159,7 +158,6 @@ var page = (function () {
                                 canvas.width, canvas.height);
         }
         context.putImageData(image, 0, 0);
-        canvasDrawn = true;
         showControls();
       }
     }

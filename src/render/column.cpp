@@ -27,14 +27,10 @@ constexpr double kTwoPi = 6.283185307179586;
 
 float asFloat(Extended x) { return toFloat(x); }
 
-// Every row of the column has the same outline (written out in
-// render/column_constants.cpp), copied to each row.
-void buildProfile() {
-    for (int r = 0; r < kColumnRows; ++r) std::memcpy(profile[r], kOutlineProfile, sizeof profile[r]);
-}
-
-void buildTangents() {
-    for (int r = 0; r < kColumnRows; ++r) std::memcpy(tangents[r], kOutlineTangents, sizeof tangents[r]);
+// Every row of the column has the same outline and tangents (written out in
+// render/column_constants.cpp).
+void copyToEveryRow(float (&table)[kColumnRows][kOutlinePoints][2], const float (&row)[kOutlinePoints][2]) {
+    for (int r = 0; r < kColumnRows; ++r) std::memcpy(table[r], row, sizeof table[r]);
 }
 
 // The same points again, each coordinate of a row's 32 in a row of its own,
@@ -142,8 +138,8 @@ void transformExactly(const RowPose& pose, int y, RowPoints& points) {
 }  // namespace
 
 void buildColumnTables() {
-    buildProfile();
-    buildTangents();
+    copyToEveryRow(profile, kOutlineProfile);
+    copyToEveryRow(tangents, kOutlineTangents);
     buildRowOutlines();
 }
 

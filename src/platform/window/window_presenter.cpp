@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    // Every call that talks to the display goes through here.
+    // Each refresh and each look for a key talks to the display through here.
     template <class Talk>
     void talk(Talk& what) {
         if (!displayGone()) talkUnlessDisplayLost(what);
