@@ -8,14 +8,20 @@
 # back must be a frame vormistale-shot draws. Then a key ends the run: status
 # 0, stty as before, the main screen back with no picture left; SIGTERM and
 # SIGSEGV give the terminal back too, and kitty's shared memory is removed.
+# Nothing here depends on the machine: the terminals see one font, named (a
+# private fontconfig holding only DejaVu Sans Mono; xterm's bitmap font by its
+# X name), each case has its own home, cache and config folders (kitty keeps
+# its last window size there), and every window must lie within its screen.
 # Usage: terminal_graphics.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/common.sh"
-for tool in Xvfb xterm mlterm kitty xdotool import convert python3; do
+for tool in Xvfb xterm mlterm kitty xdotool xwininfo import convert python3; do
   command -v $tool >/dev/null || { echo "not installed: $tool"; exit 77; }
 done
+font_file=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf  # fonts-dejavu-core
+[ -e "$font_file" ] || { echo "not installed: $font_file"; exit 77; }
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY TMUX TMUX_PANE
 # A fault under the sanitizers: their report, uncoloured (the checks look for colours left).
@@ -28,6 +34,17 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# The one font every terminal that asks fontconfig finds, whatever else the machine has.
+mkdir "$work/fonts" "$work/font-cache"
+ln -s "$font_file" "$work/fonts/"
+cat >"$work/fonts.conf" <<FONTS
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><dir>$work/fonts</dir><cachedir>$work/font-cache</cachedir></fontconfig>
+FONTS
+export FONTCONFIG_FILE=$work/fonts.conf
+MONO='DejaVu Sans Mono'
 
 # The frames of the first 1.6 s, a millisecond apart: the paused picture is one of them.
 mkdir "$work/frames"
@@ -58,6 +75,10 @@ run_case() {
     xvfb=
   done
   [ -n "$xvfb" ] || { fail "$name: no X server of its own"; exit; }
+  # A home, cache and config of the case's own: nothing a terminal kept from another run.
+  mkdir -p "$dir/home/.config" "$dir/home/.cache"
+  export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache \
+    KITTY_CONFIG_DIRECTORY=$dir/home/.config/kitty KITTY_CACHE_DIRECTORY=$dir/home/.cache/kitty
   # The shell inside the terminal: its size, then the demo, then what it left.
   cat >"$dir/inner.sh" <<INNER
 echo \$\$ >"$dir/shell"
@@ -75,6 +96,12 @@ INNER
   demo() { ps -o pid=,comm= --ppid "$(cat "$dir/shell" 2>/dev/null)" 2>/dev/null | awk '$2 == "vormistale" {print $1}'; }
   if ! wait_for 20 eval '[ -n "$(demo)" ]'; then fail "$name: the demo did not start"; kill $term $xvfb; exit; fi
   local pid; pid=$(demo)
+  # Every window within the screen: a terminal cut off at the screen's edge shows a cut picture.
+  local outside; outside=$(DISPLAY=$display xwininfo -root -children | awk '
+    $1 ~ /^0x/ && match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+/) {
+      split(substr($0, RSTART, RLENGTH), g, /[x+]/)
+      if (g[1] > 1 && (g[3] < 0 || g[4] < 0 || g[3] + g[1] > 1400 || g[4] + g[2] > 1050)) print g[1] "x" g[2] "+" g[3] "+" g[4] }')
+  [ -z "$outside" ] && pass "$name: every window within the screen" || fail "$name: windows beyond the 1400 x 1050 screen: $outside"
   sleep 1.2
   kill -STOP "$pid"; sleep 0.5
   # The terminal may still be drawing what it was sent before the pause (a loaded
@@ -129,17 +156,17 @@ PY
 
 results=$work/results
 EXTENT=1000 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
-VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white -e >"$results.2" &
-VARS='' run_case 3 kitty key exact kitty kitty --config NONE -o background=#ffffff -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
+VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white --deffont="$MONO" --fontsize=16 -e >"$results.2" &
+KITTY=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o font_size=11 -o background=#ffffff)  # cells of 9 x 18
+VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
 EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
 VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
 EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
-VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --fontsize=19 -e >"$results.8" &
-VARS='' run_case 6 kitty-sigsegv SEGV exact kitty kitty --config NONE -o background=#ffffff >"$results.6" &
+VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --deffont="$MONO" --fontsize=19 -e >"$results.8" &
+VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &
 # 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
-VARS='' run_case 9 kitty-stretched key exact kitty kitty --config NONE -o remember_window_size=no -o background=#ffffff \
-  -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
+VARS='' run_case 9 kitty-stretched key exact kitty "${KITTY[@]}" -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
 wait
 cat "$results".*
 failures=$(cat "$results".* | grep -c '^FAIL')
