@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,8 @@
 #include "test_pictures.h"
 #include "texture_maker/picture_file.h"
 #include "texture_maker/decoding/picture_limits.h"
+
+#include <zlib.h>
 
 using namespace picture_fixture;
 namespace fs = std::filesystem;
@@ -92,6 +96,31 @@ Bytes smallBmp() { return bmpFile(40, 30, 24, false, quadrantsOf(40, 30)); }
 Bytes smallGif() { return gifFile({}); }
 Bytes smallTga(bool runLength) { return tgaFile(40, 30, runLength, quadrantsOf(40, 30)); }
 
+// The JPEG with its frame header made another kind: a 12-bit or a lossless
+// frame, which libjpeg-turbo's 8-bit decoder does not take, in a file that is whole.
+Bytes withFrame(Bytes jpeg, std::uint8_t marker, std::uint8_t precision) {
+    for (std::size_t i = 0; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 1] = marker, jpeg[i + 4] = precision;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// The PNG with one byte of its image data's check value changed.
+Bytes withDamagedData(Bytes png) {
+    for (std::size_t i = 8; i + 8 < png.size();) {
+        const std::size_t length = png[i] << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3];
+        if (std::memcmp(&png[i + 4], "IDAT", 4) == 0) {
+            png[i + 8 + length] ^= 1;
+            break;
+        }
+        i += 12 + length;
+    }
+    return png;
+}
+
 Colour grey() {
     return [](int, int) { return std::array<std::uint8_t, 4>{128, 128, 128, 255}; };
 }
@@ -113,7 +142,9 @@ std::vector<FileCase> fileCases() {
         {"a PSD header alone", [] { return cut(text("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x01\xe0\x00\x00\x02\x80\x00\x08\x00\x03"), 26); }, notNamed},
         {"plain text", [] { return text("just some words, no picture\n"); }, notNamed},
         {"a 1 x 1 PNG whose data inflates to 256 MB", [] { return rawPng(1, 1, 0, 8, deflated(256u << 20)); }, ""},
-        {"a 9-byte JPEG", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x05, 0x00, 0x00, 0x00}; }, cutShort},
+        // Whole, but its table segment says less than a table takes.
+        {"a 9-byte JPEG", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x05, 0x00, 0x00, 0x00}; },
+         "cannot decode it: Bogus marker length"},
         {"a 1-bit PNG of 8192 x 8192 (a few kB)", [] { return pngFile({8192, 8192, 0, 1, false, {}}, grey()); }, ""},
         {"a JPEG header of 8192 x 8192 with no data",
          [] { return jpegHeaderOnly(jpegFile({8192, 8, false, false, false, {}}, grey())); }, cutShort},
@@ -123,6 +154,15 @@ std::vector<FileCase> fileCases() {
         {"a PNG cut before its last rows", [] { Bytes b = smallPng(); return cut(b, b.size() - 40); }, cutShort},
         {"a JPEG cut to 10 %", [] { Bytes b = smallJpeg(); return cut(b, b.size() / 10); }, cutShort},
         {"a JPEG cut before its end", [] { Bytes b = smallJpeg(); return cut(b, b.size() - 20); }, cutShort},
+        // Whole files the decoders cannot take say the decoder's reason, not that they are cut short.
+        {"a 12-bit JPEG", [] { return withFrame(smallJpeg(), 0xC1, 12); },
+         "cannot decode it: Unsupported JPEG data precision 12"},
+        {"a lossless JPEG", [] { return withFrame(smallJpeg(), 0xC3, 8); },
+         "cannot decode it: Unsupported JPEG process: SOF type 0xc3"},
+        {"a hierarchical JPEG", [] { return withFrame(smallJpeg(), 0xC5, 8); },
+         "cannot decode it: Unsupported JPEG process: SOF type 0xc5"},
+        {"a PNG whose image data fails its check", [] { return withDamagedData(smallPng()); },
+         "cannot decode it: IDAT: CRC error"},
         {"a BMP cut to 10 %", [] { Bytes b = smallBmp(); return cut(b, b.size() / 10); }, cutShort},
         {"a BMP header alone", [] { return cut(smallBmp(), 54); }, cutShort},
         {"a BMP short of one byte", [] { Bytes b = smallBmp(); return cut(b, b.size() - 1); }, cutShort},
@@ -227,6 +267,58 @@ TEST(PictureStream, AFileCutShortIsRefusedFromAPipeToo) {
         writer.join();
         close(ends[0]);
     }
+}
+
+// Markers, chunks or extensions without end on the standard input are read
+// no further than the picture they come with can need, however slowly or
+// quickly they come: one line, and the tool ends.
+TEST_F(PictureFiles, BytesWithoutEndFromAPipeAreGivenUpPastWhatThePictureNeeds) {
+    Bytes comment = {0xFF, 0xFE, 0xFF, 0xFF};  // a JPEG comment of 65,533 bytes
+    comment.resize(2 + 65535, 'x');
+    Bytes text(65524, 'x');  // a PNG text chunk and its check value
+    Bytes textChunk = {0x00, 0x00, 0xFF, 0xF4, 't', 'E', 'X', 't'};
+    textChunk.insert(textChunk.end(), text.begin(), text.end());
+    const auto check = crc32(crc32(0, textChunk.data() + 4, 4), text.data(), static_cast<uInt>(text.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) textChunk.push_back(static_cast<std::uint8_t>(check >> shift));
+    Bytes gifBlocks;  // the sub-blocks of a GIF comment extension, 255 bytes each
+    for (int i = 0; i < 256; ++i) gifBlocks.push_back(255), gifBlocks.resize(gifBlocks.size() + 255, 'x');
+    Bytes gifHead = cut(smallGif(), 13 + 12);  // the screen and its four colours
+    gifHead.insert(gifHead.end(), {0x21, 0xFE});
+    struct Case {
+        std::string name;
+        Bytes head, repeated;
+    };
+    const Case cases[] = {
+        {"JPEG comments", {0xFF, 0xD8}, comment},
+        // 40 x 30 pixels: they may take 9,600 bytes and the 16 MB besides.
+        {"PNG chunks after the header", cut(smallPng(), 8 + 25), textChunk},
+        {"a GIF comment after the screen", gifHead, gifBlocks},
+    };
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : cases) {
+        const std::string fifo = path("endless");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        long long sent = 0;
+        std::thread writer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            bool going = ::write(fd, c.head.data(), c.head.size()) > 0;
+            while (going && sent < (64LL << 20)) {
+                going = ::write(fd, c.repeated.data(), c.repeated.size()) == static_cast<ssize_t>(c.repeated.size());
+                if (going) sent += static_cast<long long>(c.repeated.size());
+            }
+            close(fd);
+        });
+        const ToolRun run = runTool("-", path("out.png"), fifo);
+        writer.join();
+        expectOneLineRefusal(run, "it goes on past 16 MB, more than its picture can need", c.name);
+        EXPECT_LT(run.seconds, 5.0) << c.name;
+        // What the pipe held besides is all that was sent past the bound.
+        EXPECT_LT(sent, kMostExtraBytes + (2LL << 20)) << c.name;
+        EXPECT_FALSE(fs::exists(path("out.png"))) << c.name;
+        fs::remove(fifo);
+    }
+    std::signal(SIGPIPE, oldPipe);
 }
 
 // The quadrants' colours, nearest first: which one a pixel shows.

@@ -61,7 +61,7 @@ void onMessage(j_common_ptr cinfo, int level) {
 void startSource(j_decompress_ptr) {}
 boolean fillSource(j_decompress_ptr cinfo) {
     Session& s = sessionOf(reinterpret_cast<j_common_ptr>(cinfo));
-    const std::size_t got = s.decoding->input.read(s.buffer, sizeof s.buffer);
+    const std::size_t got = s.decoding->input.readAhead(s.buffer, sizeof s.buffer);
     if (got == 0) {
         s.why = s.decoding->failed(kCutShort);
         leave(reinterpret_cast<j_common_ptr>(cinfo));
@@ -191,7 +191,7 @@ std::string decodeJpeg(Decoding& decoding) {
     cinfo.progress = &session->progress;
     jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, readApp1);
     jpeg_read_header(&cinfo, TRUE);
-    why = decoding.check(cinfo.image_width, cinfo.image_height);
+    why = decoding.admit(cinfo.image_width, cinfo.image_height);
     if (why.empty()) {
         chooseOutput(cinfo, decoding.fit);
         decoding.keep(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));

@@ -132,7 +132,7 @@ std::string decodePng(Decoding& decoding) {
         png_set_read_user_chunk_fn(png, reading.get(), onChunk);
         png_set_progressive_read_fn(png, reading.get(), onInfo, onRow, nullptr);
         while (decoding.picture == nullptr || reading->rowsLeft > 0) {
-            const std::size_t got = decoding.input.read(reading->block, sizeof reading->block);
+            const std::size_t got = decoding.input.readAhead(reading->block, sizeof reading->block);
             if (got == 0) {
                 why = decoding.failed(kCutShort);
                 break;

@@ -14,9 +14,11 @@ struct Decoding {
 
     // Checks the size the file states; returns why it is refused.
     static std::string check(long long width, long long height);
+    // The same, and the input may then take the bytes a picture of that size can need.
+    std::string admit(long long width, long long height);
     // Makes the kept picture for pixels of this size (the decoder's, when it scales).
     void keep(int width, int height) { picture = std::make_unique<ReducingPicture>(width, height, fit); }
-    std::string start(long long width, long long height);  // check, then keep
+    std::string start(long long width, long long height);  // admit, then keep
     // Called as pixels are decoded; true once decoding has taken too long.
     bool overTime(long long pixels);
     // The line for a decoder's failure: the input's own failure, a file cut

@@ -25,8 +25,14 @@ std::string Decoding::check(long long width, long long height) {
     return {};
 }
 
-std::string Decoding::start(long long width, long long height) {
+std::string Decoding::admit(long long width, long long height) {
     std::string why = check(width, height);
+    if (why.empty()) input.allowFor(width * height * kMostBytesPerPixel);
+    return why;
+}
+
+std::string Decoding::start(long long width, long long height) {
+    std::string why = admit(width, height);
     if (why.empty()) keep(static_cast<int>(width), static_cast<int>(height));
     return why;
 }
@@ -49,6 +55,6 @@ std::string Decoding::tookTooLong() const {
 
 std::string Decoding::failed(const std::string& decoderWords) const {
     if (!input.failure().empty()) return input.failure();
-    if (input.cameShort()) return kCutShort;
+    if (input.cameShort() || input.ranDry()) return kCutShort;
     return "cannot decode it: " + decoderWords;
 }

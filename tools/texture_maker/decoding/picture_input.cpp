@@ -9,6 +9,14 @@
 
 #include "picture_limits.h"
 
+PictureInput::PictureInput(int fd) : fd_(fd), mostBytes_(kMostExtraBytes) {}
+PictureInput::PictureInput(const std::uint8_t* bytes, std::size_t size)
+    : bytes_(bytes), size_(size), mostBytes_(kMostExtraBytes) {}
+
+void PictureInput::allowFor(long long pictureBytes) {
+    mostBytes_ = std::max(mostBytes_, pictureBytes + kMostExtraBytes);
+}
+
 // Every kind of descriptor is polled first: a regular file is always ready,
 // and a FIFO whose writer has not come yet would read as empty at once.
 bool PictureInput::waitForBytes() {
@@ -58,15 +66,29 @@ std::size_t PictureInput::peek(void* buffer, std::size_t size) {
     return n;
 }
 
-std::size_t PictureInput::read(void* buffer, std::size_t size) {
+// A read that would go past what the picture can need fails, and gives only
+// the bytes before that point: the decoders then stop at once.
+std::size_t PictureInput::readWithin(void* buffer, std::size_t size) {
+    const long long left = mostBytes_ - static_cast<long long>(delivered_);
+    if (static_cast<long long>(size) > left && failure_.empty()) {
+        failure_ = "it goes on past " + std::to_string(mostBytes_ >> 20) + " MB, more than its picture can need";
+    }
+    size = std::min<std::size_t>(size, static_cast<std::size_t>(std::max(left, 0LL)));
     auto* out = static_cast<std::uint8_t*>(buffer);
     const std::size_t fromHead = std::min(size, held_ - heldUsed_);
     std::memcpy(out, head_ + heldUsed_, fromHead);
     heldUsed_ += fromHead;
     std::size_t got = fromHead;
     if (got < size && failure_.empty()) got += readSource(out + got, size - got);
-    if (got < size) cameShort_ = true;
     if (got == 0 && size > 0) ranDry_ = true;
     delivered_ += got;
     return got;
 }
+
+std::size_t PictureInput::read(void* buffer, std::size_t size) {
+    const std::size_t got = readWithin(buffer, size);
+    if (got < size) cameShort_ = true;
+    return got;
+}
+
+std::size_t PictureInput::readAhead(void* buffer, std::size_t size) { return readWithin(buffer, size); }

@@ -22,3 +22,12 @@ inline constexpr int kMostSilentSeconds = 10;
 // A progressive JPEG carries its picture in scans, around ten in practice;
 // each costs a pass over the whole picture.
 inline constexpr int kMostJpegScans = 100;
+
+// The bytes a file may take for its picture: sixteen bits a channel, four
+// channels, uncompressed, is more than PNG, JPEG, GIF, BMP or TGA give a
+// pixel; kMostExtraBytes more for its headers, markers, chunks and
+// extensions, which is what a file may take before it states its size.
+// Bytes without end from a pipe are refused at that point rather than read
+// for as long as they come.
+inline constexpr long long kMostBytesPerPixel = 8;
+inline constexpr long long kMostExtraBytes = 16LL << 20;
