@@ -51,6 +51,9 @@ public:
 
     std::string fault;
     int glyphs = 0, colourChanges = 0, moves = 0, wraps = 0, clears = 0;
+    // Cells drawn on a background that is neither of their colours: where a
+    // font's block glyph leaves a line of the cell uncovered, it shows there.
+    int seams = 0;
     bool alternateScreen = false, cursorShown = true;
     int queries = 0;               // queries seen
     bool attributesAsked = false;  // CSI c: every terminal answers it
@@ -198,6 +201,7 @@ private:
             pendingWrap_ = false;
         }
         if (!fault.empty()) return;
+        if (background != shown.upper && background != shown.lower) ++seams;
         cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = shown;
         ++glyphs;
         if (x_ + 1 < columns_) ++x_;

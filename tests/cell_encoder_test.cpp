@@ -69,29 +69,30 @@ TEST(CellEncoder, ColourSetOnlyWhenItChangesAndCursorMovedOnlyOverGaps) {
     after.cells[11] = {196, 0};                                                   // only the background changes
     after.cells[2 * 20 + 19] = white;                                             // another row
     const std::string out = encode(before, after, ColourDepth::xterm256);
-    // One-colour cells are full blocks in the foreground alone.
+    // One-colour cells are half blocks in that colour on that colour.
     EXPECT_EQ(out,
-              "\x1B[1;3H\x1B[38;5;231m\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88"
-              "\xE2\x96\x88\x1B[2C\x1B[38;5;196;48;5;21m\xE2\x96\x80\x1B[48;5;0m\xE2\x96\x80"
-              "\x1B[3;20H\x1B[38;5;231m\xE2\x96\x88");
+              "\x1B[1;3H\x1B[38;5;231;48;5;231m\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80\xE2\x96\x80"
+              "\xE2\x96\x80\x1B[2C\x1B[38;5;196;48;5;21m\xE2\x96\x80\x1B[48;5;0m\xE2\x96\x80"
+              "\x1B[3;20H\x1B[38;5;231;48;5;231m\xE2\x96\x80");
 }
 
 // After a cell of colours 1 above 2, each next cell is drawn with whichever of
-// the upper half, lower half or full block needs the fewest colour changes.
+// the upper and lower half needs the fewest colour changes; a cell of one
+// colour has it as its background too (no seam where the glyph falls short).
 TEST(CellEncoder, EachCellTakesTheGlyphThatNeedsFewestColourChanges) {
     struct Case {
         std::vector<Cell> next;
         const char* expected;  // what follows the first cell
     } cases[] = {
         {{{2, 1}}, "\xE2\x96\x84"},                        // the colours swapped: the lower half, no change
-        {{{1, 1}}, "\xE2\x96\x88"},                        // the foreground alone: a full block, no change
+        {{{1, 1}}, "\x1B[48;5;1m\xE2\x96\x80"},           // one colour: the background set to it as well
         {{{2, 3}}, "\x1B[38;5;3m\xE2\x96\x84"},           // the background kept as the upper half
         {{{3, 2}}, "\x1B[38;5;3m\xE2\x96\x80"},           // the background kept as the lower half
         {{{3, 4}}, "\x1B[38;5;3;48;5;4m\xE2\x96\x80"},    // both change either way: the upper half
         {{{3, 1}}, "\x1B[48;5;3m\xE2\x96\x84"},           // the foreground kept as the lower half
         {{{2, 2}}, "\x1B[38;5;2m\xE2\x96\x80"},           // one change either way: the upper half first
-        // A full block leaves the background as it was: the half block after it needs no change.
-        {{{3, 3}, {3, 2}}, "\x1B[38;5;3m\xE2\x96\x88\xE2\x96\x80"},
+        {{{2, 2}, {2, 2}}, "\x1B[38;5;2m\xE2\x96\x80\xE2\x96\x80"},  // and the same again: no change
+        {{{3, 3}, {3, 2}}, "\x1B[38;5;3;48;5;3m\xE2\x96\x80\x1B[48;5;2m\xE2\x96\x80"},
     };
     const std::string first = "\x1B[1H\x1B[38;5;1;48;5;2m\xE2\x96\x80";
     for (const Case& c : cases) {
@@ -127,6 +128,7 @@ TEST(CellEncoder, OutputParsedBackReproducesThePicture) {
             terminal.feed(encode(shown, next, depth));
             ASSERT_EQ(terminal.fault, "") << "frame " << frame;
             ASSERT_EQ(terminal.wraps, 0) << "frame " << frame;
+            ASSERT_EQ(terminal.seams, 0) << "frame " << frame;
             ASSERT_TRUE(terminal.matches(next)) << "frame " << frame;
             shown = next;
         }

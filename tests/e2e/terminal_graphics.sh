@@ -160,7 +160,8 @@ VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white --deffont="$
 KITTY=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o font_size=11 -o background=#ffffff)  # cells of 9 x 18
 VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
 EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
-VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
+# DejaVu Sans Mono's block glyphs fall short of the cell here: no seam may show.
+VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
 EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
 VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --deffont="$MONO" --fontsize=19 -e >"$results.8" &

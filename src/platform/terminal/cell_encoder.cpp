@@ -71,15 +71,14 @@ void colour(CellText& cell, const char (&which)[3], TerminalColour colour, Colou
     cell.number(colour & 0xFF);
 }
 
-// A cell's two colours can be shown three ways: the upper half block (the
-// foreground above, the background below), the lower half block with the
-// colours the other way round, and, where both are one colour, the full block
-// in the foreground alone. Each cell takes the way that needs the fewest
+// A cell's two colours can be shown two ways: the upper half block (the
+// foreground above, the background below) and the lower half block with the
+// colours the other way round. Each cell takes the way that needs the fewest
 // colour changes from the colours in effect: most of a moving picture's
-// bytes are colours.
-constexpr char kUpperHalf[] = "\xE2\x96\x80", kLowerHalf[] = "\xE2\x96\x84", kFullBlock[] = "\xE2\x96\x88";
-// The background of a full block: whatever is in effect.
-constexpr TerminalColour kAnyColour = kUnknownColour - 1;
+// bytes are colours. A cell of one colour sets both too: many fonts' block
+// glyphs leave a line of the cell uncovered, and a background left from
+// another cell would show there as a seam between the rows.
+constexpr char kUpperHalf[] = "\xE2\x96\x80", kLowerHalf[] = "\xE2\x96\x84";
 
 struct Drawing {
     const char (&glyph)[4];
@@ -120,23 +119,19 @@ private:
         cursorY_ = y;
     }
 
-    int changesFor(TerminalColour foreground, TerminalColour background) const {
-        return (foreground != foreground_) + (background != kAnyColour && background != background_);
+    int changesFor(const Drawing& drawing) const {
+        return (drawing.foreground != foreground_) + (drawing.background != background_);
     }
 
     // The first of the ways to draw the cell with the fewest changes.
     Drawing cheapestDrawing(const Cell& cell) const {
-        const Drawing upper{kUpperHalf, cell.upper, cell.lower}, lower{kLowerHalf, cell.lower, cell.upper},
-            full{kFullBlock, cell.upper, kAnyColour};
-        const Drawing& halves = changesFor(lower.foreground, lower.background) < changesFor(upper.foreground, upper.background) ? lower : upper;
-        if (cell.upper != cell.lower || changesFor(halves.foreground, halves.background) <= changesFor(full.foreground, full.background))
-            return halves;
-        return full;
+        const Drawing upper{kUpperHalf, cell.upper, cell.lower}, lower{kLowerHalf, cell.lower, cell.upper};
+        return changesFor(lower) < changesFor(upper) ? lower : upper;
     }
 
     void setColours(CellText& text, TerminalColour foreground, TerminalColour background) {
         const bool newForeground = foreground != foreground_;
-        const bool newBackground = background != kAnyColour && background != background_;
+        const bool newBackground = background != background_;
         if (!newForeground && !newBackground) return;
         text.text("\x1B[");
         if (newForeground) colour(text, "38", foreground, depth_);
@@ -144,7 +139,7 @@ private:
         if (newBackground) colour(text, "48", background, depth_);
         text.character('m');
         foreground_ = foreground;
-        if (newBackground) background_ = background;
+        background_ = background;
     }
 
     int columns_;

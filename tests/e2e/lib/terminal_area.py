@@ -90,16 +90,32 @@ def main():
         else:
             h = half_rows
             w = min(columns, round(h * 2 * cell_h / (3 * cell_w)))
-        bl, bt = (columns - w) // 2 * cell_w, (half_rows - h) // 2 * cell_h // 2
-        bw, bh = w * cell_w, h * cell_h // 2
+        # Half rows of an odd cell height end within a pixel row: that row counts to the box.
+        top_half = (half_rows - h) // 2
+        bl, bt = (columns - w) // 2 * cell_w, top_half * cell_h // 2
+        bw, bh = w * cell_w, -(-(top_half + h) * cell_h // 2) - bt
         lit_x = [x for y in range(area_h) for x in range(area_w) if area[3 * (y * area_w + x):3 * (y * area_w + x) + 3] != b'\0\0\0']
         lit_y = [y for y in range(area_h) if area[3 * y * area_w:3 * (y + 1) * area_w].strip(b'\0')]
-        report(min(lit_x) >= bl and max(lit_x) < bl + bw and lit_y[0] >= bt and lit_y[-1] < bt + bh,
+        # Down to whole cells: where the box ends half way down a cell, a block glyph that falls
+        # short of the cell's edge shows the other half's colour in its last pixel row.
+        cells_top, cells_bottom = bt // cell_h * cell_h, -(-(bt + bh) // cell_h) * cell_h
+        report(min(lit_x) >= bl and max(lit_x) < bl + bw and lit_y[0] >= cells_top and lit_y[-1] < cells_bottom,
                f'picture lit only inside the 4:3 box of {bw} x {bh} pixels at {bl},{bt} '
                f'(lit: {min(lit_x)}..{max(lit_x)} x {lit_y[0]}..{lit_y[-1]})')
         report(lit_y[0] - bt < cell_h and bt + bh - 1 - lit_y[-1] < cell_h,
                'the picture reaches the top and bottom of the box within a cell')
         report(abs(bw * 3 - bh * 4) <= 4 * cell_w, f'the box {bw} x {bh} is 4:3 within a cell')
+        # A seam: a cell of one colour (the same a quarter and three quarters down) with an edge
+        # row of another: its block glyph falls short of the cell's edge, and a background
+        # other than its colour shows there. (Where a cell's halves differ, a glyph that falls
+        # short shows the other half's colour at the edge: that is the font's.)
+        def at(x, y):
+            return area[3 * (y * area_w + x):3 * (y * area_w + x) + 3]
+        seams = sum(1 for row in range(-(-bt // cell_h), (bt + bh) // cell_h) for column in range(bl // cell_w, (bl + bw) // cell_w)
+                    for x, y in [(column * cell_w + cell_w // 2, row * cell_h)]
+                    if at(x, y + cell_h // 4) == at(x, y + 3 * cell_h // 4) and
+                    {at(x, y), at(x, y + cell_h - 1)} != {at(x, y + cell_h // 4)})
+        report(seams == 0, f'no seams between the cell rows ({seams} cells with an edge row of another colour)')
 
     after, aw, ah = rgb(after_path)
     after = crop(after, aw, left, top, area_w, area_h)
