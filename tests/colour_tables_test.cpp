@@ -219,22 +219,26 @@ TEST_F(ShadeTable, ForATextureFillsTheRowsItsTexelsReadAndZeroesTheRest) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> colours;  // laid over the 65536 texels in turn
+        int lastTexel = -1;                 // a colour the last texel alone has, if any
     };
     const Case cases[] = {
         {"one colour", {7}},
         {"entry 0 and the last entry", {0, 255}},
         {"a scattered few", {3, 200, 64, 3, 129, 17}},
         {"the lowest rows only", {0, 1, 2}},
+        {"a colour in the last texel alone", {3, 200}, 99},
     };
     const Palette palette = test_palettes::random(3);
     const std::vector<std::uint8_t> full = plain::shadeTable(palette.data());
     for (const Case& c : cases) {
         std::vector<std::uint8_t> texels(65536);
         for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = c.colours[i % c.colours.size()];
+        if (c.lastTexel >= 0) texels.back() = static_cast<std::uint8_t>(c.lastTexel);
         std::fill(table.begin(), table.end(), 0xA5);
         buildShadeTableFor(palette.data(), texels.data());
         for (int colour = 0; colour < 256; ++colour) {
-            const bool used = std::find(c.colours.begin(), c.colours.end(), colour) != c.colours.end();
+            const bool used =
+                std::find(c.colours.begin(), c.colours.end(), colour) != c.colours.end() || colour == c.lastTexel;
             const std::vector<std::uint8_t> row(table.begin() + colour * 256, table.begin() + colour * 256 + 256);
             const std::vector<std::uint8_t> expected =
                 used ? std::vector<std::uint8_t>(full.begin() + colour * 256, full.begin() + colour * 256 + 256)

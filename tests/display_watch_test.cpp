@@ -32,6 +32,8 @@ void readUnmappedPage(void*) {
 }
 void raiseSegv(void*) { raise(SIGSEGV); }
 void raiseBus(void*) { raise(SIGBUS); }
+// Sent to the process, as kill(1) sends it, not to the thread as raise() does.
+void killSegv(void*) { kill(getpid(), SIGSEGV); }
 
 void exitWithCode42(int) { _exit(42); }
 
@@ -47,6 +49,7 @@ TEST(OpeningGuardDeathTest, AFaultWithTheDisplayStillThereGoesToTheHandlerBefore
     const Case cases[] = {
         {"a read of a page that is not there", readUnmappedPage, SIGSEGV},
         {"SIGSEGV sent", raiseSegv, SIGSEGV},
+        {"SIGSEGV sent with kill", killSegv, SIGSEGV},
         {"SIGBUS sent", raiseBus, SIGBUS},
     };
     for (const Case& c : cases) {

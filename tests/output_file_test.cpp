@@ -1,7 +1,13 @@
 // The tools' output files: a replaced file appears whole or not at all, with
 // the mode a user expects, whatever ends the process; links, streams and the
 // things that are not files are each treated as their own kind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <linux/loop.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -126,6 +132,15 @@ TEST_F(OutputFiles, ALinkIsFollowedAndItsTargetReplacedTheLinkKept) {
     fs::create_symlink("sub/new.png", "dangling.png");
     fs::create_symlink("loop-b.png", "loop-a.png");
     fs::create_symlink("loop-a.png", "loop-b.png");
+    // A relative target is read from the link's own folder, not from here.
+    fs::create_directory("links");
+    fs::create_symlink("../sub/target.png", "links/up.png");
+    fs::create_symlink("beside.png", "sub/beside-link.png");
+    EXPECT_EQ(written("links/up.png", "zero"), "");
+    EXPECT_EQ(contents("sub/target.png"), "zero");
+    EXPECT_EQ(written("sub/beside-link.png", "new"), "");
+    EXPECT_EQ(contents("sub/beside.png"), "new");
+    EXPECT_FALSE(fs::exists("beside.png")) << "made beside the working folder, not the link";
     EXPECT_EQ(written("link.png", "one"), "");
     EXPECT_EQ(contents("sub/target.png"), "one");
     EXPECT_EQ(written("link-to-link.png", "two"), "");
@@ -133,11 +148,13 @@ TEST_F(OutputFiles, ALinkIsFollowedAndItsTargetReplacedTheLinkKept) {
     EXPECT_EQ(written("dangling.png", "three"), "") << "the target a link names is made";
     EXPECT_EQ(contents("sub/new.png"), "three");
     EXPECT_NE(written("loop-a.png", "four"), "");
-    for (const char* link : {"link.png", "link-to-link.png", "dangling.png", "loop-a.png", "loop-b.png"}) {
+    for (const char* link : {"link.png", "link-to-link.png", "dangling.png", "loop-a.png", "loop-b.png", "links/up.png",
+                             "sub/beside-link.png"}) {
         EXPECT_TRUE(fs::is_symlink(link)) << link;
     }
     EXPECT_EQ(fs::read_symlink("link.png"), "sub/target.png");
-    EXPECT_EQ(namesIn("sub"), (std::vector<std::string>{"new.png", "target.png"})) << "no temporary file left";
+    EXPECT_EQ(namesIn("sub"), (std::vector<std::string>{"beside-link.png", "beside.png", "new.png", "target.png"}))
+        << "no temporary file left";
 }
 
 TEST_F(OutputFiles, RefuseWhatCannotBeWrittenAndPutNothingInItsPlace) {
@@ -329,6 +346,90 @@ TEST_F(OutputFiles, StandardOutputAndDevicesAreWrittenInPlaceNeverReplaced) {
     EXPECT_EQ(read, "through");
     EXPECT_TRUE(fs::is_fifo("pipe"));
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"out.gif", "pipe"})) << "no temporary file left";
+}
+
+// A disk is refused and left as it was. The disk is a loop device over a
+// file of the test's own, so that a fault writes only to that file.
+TEST_F(OutputFiles, ADiskIsRefusedAndLeftAsItWas) {
+    const std::string before(65536, 'd');
+    scene_support::writeFile("disk.img", before);
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (control < 0) GTEST_SKIP() << "no loop device can be made here (/dev/loop-control: " << std::strerror(errno) << ")";
+    const int backing = open("disk.img", O_RDWR | O_CLOEXEC);
+    int loop = -1;
+    // Another process may take the free device first: asked again.
+    for (int tries = 0; loop < 0 && tries < 20; ++tries) {
+        const int number = ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0 || mknod("disk", S_IFBLK | 0600, makedev(7, number)) != 0) break;
+        loop = open("disk", O_RDWR | O_CLOEXEC);
+        if (loop >= 0 && ioctl(loop, LOOP_SET_FD, backing) != 0) close(loop), loop = -1;
+        if (loop < 0) fs::remove("disk");
+    }
+    close(control);
+    close(backing);
+    if (loop < 0) GTEST_SKIP() << "no loop device can be attached here (needs root)";
+    EXPECT_NE(written("disk", "overwritten").find("it is a disk"), std::string::npos);
+    EXPECT_TRUE(fs::is_block_file("disk"));
+    ioctl(loop, LOOP_CLR_FD);
+    close(loop);
+    EXPECT_EQ(contents("disk.img"), before);
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"disk", "disk.img"})) << "no temporary file left";
+}
+
+// A rename that fails (onto a file made immutable, chattr +i) fails the
+// write: the file stays as it was, and no temporary file is left beside it.
+TEST_F(OutputFiles, AFailedRenameIsReportedAndLeavesNothingBehind) {
+    scene_support::writeFile("clip.gif", "old");
+    struct Immutable {
+        explicit Immutable(const char* path) : fd(open(path, O_RDONLY | O_CLOEXEC)) { set(true); }
+        ~Immutable() {
+            if (made) set(false);
+            close(fd);
+        }
+        void set(bool on) {
+            int flags = 0;
+            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            made = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
+        }
+        int fd;
+        bool made = false;
+    } immutable("clip.gif");
+    if (!immutable.made) {
+        GTEST_SKIP() << "no file can be made immutable here (" << std::strerror(errno)
+                     << "): it takes root and a filesystem with chattr +i";
+    }
+    bool placeFailed = true;
+    EXPECT_EQ(writeOutput("clip.gif", [](std::FILE* file) {
+        std::fputs("new", file);
+        return std::string();
+    }, placeFailed), "Operation not permitted");
+    EXPECT_FALSE(placeFailed) << "the place was fine; renaming onto it failed";
+    EXPECT_EQ(contents("clip.gif"), "old");
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"clip.gif"}) << "no temporary file left";
+}
+
+// Inode numbers repeat from one filesystem to the next: two fresh tmpfs
+// mounts, in a mount namespace of a child's own, give their first files the
+// same one.
+TEST_F(OutputFiles, FilesOfTheSameInodeOnTwoFilesystemsAreTwoFiles) {
+    fs::create_directory("a");
+    fs::create_directory("b");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(10);
+        if (mount("tmpfs", "a", "tmpfs", 0, "size=64k") != 0 || mount("tmpfs", "b", "tmpfs", 0, "size=64k") != 0) _exit(10);
+        scene_support::writeFile("a/photo.jpg", "one");
+        scene_support::writeFile("b/photo.jpg", "two");
+        if (inodeOf("a/photo.jpg") != inodeOf("b/photo.jpg")) _exit(11);
+        _exit(sameFile("a/photo.jpg", "b/photo.jpg") ? 1 : 0);
+    }
+    const int status = waitAtMost(child, 10);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no filesystem can be mounted here (it takes root)";
+    if (WEXITSTATUS(status) == 11) GTEST_SKIP() << "two fresh tmpfs mounts number their files differently here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "two files of the same inode on two filesystems taken as one";
 }
 
 TEST_F(OutputFiles, TheSameFileIsKnownThroughLinksOfEitherKind) {

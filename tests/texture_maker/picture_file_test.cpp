@@ -353,6 +353,8 @@ TEST_F(Orientation, EveryExifOrientationIsAppliedBeforeTheCrop) {
             const Bytes tiff(exif.begin() + 6, exif.end());
             const std::pair<std::string, Bytes> files[] = {
                 {"jpeg", jpegFile({48, 32, false, false, false, exif}, quadrantsOf(48, 32))},
+                // XMP comes first in many cameras' and editors' files: the EXIF block is the one after it.
+                {"jpeg after XMP", jpegFile({48, 32, false, false, false, exif, true}, quadrantsOf(48, 32))},
                 {"png", pngFile({48, 32, 2, 8, false, tiff}, quadrantsOf(48, 32))},
             };
             for (const auto& [kind, bytes] : files) {
@@ -374,6 +376,8 @@ using PictureReading = PictureFolder;
 
 TEST_F(PictureReading, EveryWayOfStoringTheSamePictureReadsTheSame) {
     const Colour colour = quadrantsOf(40, 30);
+    Bytes gif87a = gifFile({});  // the first version: no extension blocks, so the same bytes but the signature's
+    gif87a[4] = '7';
     LinearPicture reference;
     ASSERT_EQ(loadPicture(write("ref", pngFile({}, colour)).c_str(), reference), "");
     const std::pair<std::string, Bytes> same[] = {
@@ -385,6 +389,7 @@ TEST_F(PictureReading, EveryWayOfStoringTheSamePictureReadsTheSame) {
         {"raw TGA", tgaFile(40, 30, false, colour)},
         {"run-length TGA", tgaFile(40, 30, true, colour)},
         {"GIF", gifFile({})},
+        {"GIF87a", gif87a},
         {"interlaced GIF", gifFile({40, 30, true, -1})},
     };
     for (const auto& [name, bytes] : same) {
@@ -440,14 +445,48 @@ TEST_F(PictureReading, ALargePictureIsKeptSmallAndMakesTheSameTexture) {
     }
 }
 
-// Decoded at a quarter of its size, a large JPEG still shows its quadrants.
+// Every way a JPEG stores the quadrants shows them (JPEG is lossy, so
+// nearest colours are compared, not values).
+TEST_F(PictureReading, EveryKindOfJpegShowsItsColours) {
+    const std::pair<std::string, JpegLayout> kinds[] = {
+        {"baseline 4:2:0", {}},
+        {"progressive", {40, 30, false, true, false, {}}},
+        {"full chroma", {40, 30, false, false, true, {}}},
+        {"CMYK as Photoshop writes it", {40, 30, false, false, false, {}, false, true}},
+    };
+    for (const auto& [name, layout] : kinds) {
+        LinearPicture picture;
+        ASSERT_EQ(loadPicture(write("in.jpg", jpegFile(layout, quadrantsOf(40, 30))).c_str(), picture), "") << name;
+        EXPECT_EQ(cornersOf(picture), "RGBW") << name;
+    }
+}
+
+// A large JPEG is decoded at the smallest scale that keeps 1024 pixels
+// where the texture needs them: for cover, across its shorter side.
 TEST_F(PictureReading, ALargeJpegIsDecodedAtAReducedScale) {
-    LinearPicture picture;
-    ASSERT_EQ(loadPicture(write("in.jpg", jpegFile({4096, 4096, false, false, false, {}}, quadrantsOf(4096, 4096))).c_str(),
-                          picture, Fit::cover), "");
-    EXPECT_EQ(picture.width, 1024);
-    EXPECT_EQ(picture.height, 1024);
-    EXPECT_EQ(cornersOf(picture), "RGBW");
+    struct Case {
+        int width, height;
+        Fit fit;
+        int keptWidth, keptHeight;
+    };
+    const Case cases[] = {
+        {4096, 4096, Fit::cover, 1024, 1024},
+        // The middle square, and the texels around it the resampler reaches.
+        {4096, 2048, Fit::cover, 1044, 1024},
+        {2048, 4096, Fit::cover, 1024, 1044},
+        {4096, 2048, Fit::stretch, 1024, 1024},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+        const Bytes jpeg = jpegFile({c.width, c.height, false, false, false, {}}, quadrantsOf(c.width, c.height));
+        LinearPicture picture;
+        ASSERT_EQ(loadPicture(write("in.jpg", jpeg).c_str(), picture, c.fit), "") << name;
+        EXPECT_EQ(picture.width, c.keptWidth) << name;
+        EXPECT_EQ(picture.height, c.keptHeight) << name;
+        if (c.fit == Fit::stretch) {
+            EXPECT_EQ(cornersOf(picture), "RGBW") << name;
+        }
+    }
 }
 
 }  // namespace

@@ -123,6 +123,16 @@ Bytes deflated(std::size_t zeros) {
     return out;
 }
 
+namespace {
+// The inks of an sRGB colour, black as far as it goes, each stored as 255
+// less the ink (Photoshop's way, which its Adobe marker tells).
+void invertedCmyk(const std::array<std::uint8_t, 4>& rgb, std::uint8_t* cmyk) {
+    const int most = std::max({rgb[0], rgb[1], rgb[2]});
+    for (int c = 0; c < 3; ++c) cmyk[c] = static_cast<std::uint8_t>(most == 0 ? 255 : rgb[c] * 255 / most);
+    cmyk[3] = static_cast<std::uint8_t>(most);
+}
+}  // namespace
+
 Bytes jpegFile(const JpegLayout& layout, const Colour& colour) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -132,13 +142,17 @@ Bytes jpegFile(const JpegLayout& layout, const Colour& colour) {
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &memory, &size);
     cinfo.image_width = layout.width, cinfo.image_height = layout.height;
-    cinfo.input_components = layout.grey ? 1 : 3;
-    cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = layout.grey ? 1 : layout.cmyk ? 4 : 3;
+    cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : layout.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
     if (layout.fullChroma && !layout.grey) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    if (layout.xmpFirst) {
+        static const char kXmp[] = "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(kXmp), sizeof kXmp - 1);
+    }
     if (!layout.app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, layout.app1.data(), static_cast<unsigned>(layout.app1.size()));
     Bytes row(static_cast<std::size_t>(layout.width) * cinfo.input_components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -146,6 +160,7 @@ Bytes jpegFile(const JpegLayout& layout, const Colour& colour) {
         for (int x = 0; x < layout.width; ++x) {
             const auto c = colour(x, y);
             if (layout.grey) row[x] = static_cast<std::uint8_t>((c[0] * 3 + c[1] * 6 + c[2]) / 10);
+            else if (layout.cmyk) invertedCmyk(c, &row[static_cast<std::size_t>(x) * 4]);
             else std::copy(c.begin(), c.begin() + 3, row.begin() + x * 3);
         }
         JSAMPROW rows[1] = {row.data()};

@@ -37,6 +37,8 @@ struct JpegLayout {
     bool grey = false, progressive = false;
     bool fullChroma = false;  // 4:4:4 rather than 4:2:0
     Bytes app1;               // an APP1 segment's data (EXIF), if any
+    bool xmpFirst = false;    // an XMP block in an APP1 segment of its own before that one
+    bool cmyk = false;        // CMYK as Photoshop writes it: inverted, with Adobe's marker
 };
 Bytes jpegFile(const JpegLayout& layout, const Colour& colour);
 // An EXIF block ("Exif\0\0" and TIFF) holding only the orientation tag.
