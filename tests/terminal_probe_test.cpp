@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_mode.h"
 
 namespace {
@@ -31,7 +32,9 @@ TEST(TerminalProbe, ReadsWhatRealTerminalsAnswer) {
     };
     for (const Case& c : cases) {
         pc::TerminalAnswers answers;
-        EXPECT_EQ(pc::readTerminalAnswers(c.answers, answers), c.answers.size()) << c.terminal;
+        pc::TerminalInput input;
+        pc::readTerminalInput(input, c.answers, pc::InputClock::now(), answers);
+        EXPECT_FALSE(pc::sequenceUnderWay(input)) << c.terminal;
         EXPECT_EQ(answers.cellWidth, c.cellWidth) << c.terminal;
         EXPECT_EQ(answers.cellHeight, c.cellHeight) << c.terminal;
         EXPECT_EQ(answers.xtermPatch, c.xtermPatch) << c.terminal;
@@ -41,25 +44,12 @@ TEST(TerminalProbe, ReadsWhatRealTerminalsAnswer) {
         EXPECT_EQ(answers.kitty, c.kitty) << c.terminal;
         EXPECT_EQ(answers.kittySharedMemory, c.sharedMemory) << c.terminal;
         EXPECT_TRUE(answers.attributesSeen) << c.terminal;
-        EXPECT_FALSE(answers.keyPressed) << c.terminal;
+        EXPECT_FALSE(input.keyPressed) << c.terminal;
+        EXPECT_FALSE(input.unplaced) << c.terminal;
         EXPECT_EQ(pc::chooseTerminalMode(answers, false, nullptr).mode, c.chosen) << c.terminal;
         // Behind a multiplexer: cells, whatever it passed on.
         EXPECT_EQ(pc::chooseTerminalMode(answers, true, nullptr).mode, pc::TerminalMode::cells) << c.terminal;
     }
-}
-
-TEST(TerminalProbe, AnswerCutOffWaitsAndKeysAreKept) {
-    pc::TerminalAnswers answers;
-    const std::string part = "\x1B[6;19;10t\x1B[?63;1;4";
-    EXPECT_EQ(pc::readTerminalAnswers(part, answers), 10u);  // the attributes wait for the rest
-    EXPECT_EQ(answers.cellWidth, 10);
-    EXPECT_FALSE(answers.attributesSeen);
-    const std::string rest = "\x1B[?63;1;4c";
-    pc::readTerminalAnswers("x" + rest + "q", answers);
-    EXPECT_TRUE(answers.attributesSeen);
-    EXPECT_TRUE(answers.sixel);
-    EXPECT_TRUE(answers.keyPressed);
-    EXPECT_EQ(answers.keys, "xq");
 }
 
 TEST(TerminalProbe, OneBatchEndingWithTheAttributeQuery) {

@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,7 @@
 
 #include "platform/presenter.h"
 #include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_settings.h"
@@ -43,15 +45,17 @@ constexpr int kWritePollMilliseconds = 20;
 constexpr auto kIdleWake = std::chrono::milliseconds(100);
 // The longest the terminal is given to answer the queries at start.
 constexpr int kProbeMilliseconds = 200;
-// After that, answers may still come for a while; later than this none is
-// waited for, and a key is no longer read to tell it from them.
+// After that, answers may still come; until this long after the probe the
+// end waits a little for those still owed (at most kEndReading), so that
+// they do not reach the shell.
 constexpr auto kLateAnswers = std::chrono::seconds(2);
+constexpr auto kEndReading = std::chrono::milliseconds(500);
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
 
 // Gives typed bytes back to the terminal's input, for the shell after the
 // run, where the system still allows it.
-void giveBackKeys(const std::string& keys) {
+void giveBackKeys(std::string_view keys) {
     for (char c : keys) ioctl(STDIN_FILENO, TIOCSTI, &c);
 }
 
@@ -85,8 +89,7 @@ public:
         // The answers come on the input, which must be the terminal.
         if (inputIsTerminal_ && output_ >= 0) {
             setGraphicsRelease(nullptr, 0, removeProbeObject);
-            answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds);
-            lateAnswers_ = answersMayComeLate(answers_);
+            answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds, input_);
             lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;
         }
         const ModeChoice choice = chooseTerminalMode(answers_, multiplexer, std::getenv("VORMISTALE_TERMINAL"));
@@ -102,6 +105,9 @@ public:
         startWriter();
     }
 
+    // Nothing here waits for the terminal without a limit: the answers still
+    // owed are read for at most kEndReading, the settings come back before
+    // anything is written, and what is written gets about a second.
     ~TerminalPresenter() override {
         releaseTerminalSignals();
         {
@@ -113,11 +119,13 @@ public:
         if (writer_.get_id() == std::this_thread::get_id()) writer_.detach();
         else writer_.join();
         if (output_ >= 0) close(output_);
-        giveGraphicsBack();
-        writeAll(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1);
-        if (lateAnswers_) dropLateAnswers();
-        giveBackKeys(answers_.keys);  // before echo comes back: as if typed now, unseen
-        if (inputIsTerminal_) tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
+        if (inputIsTerminal_) {
+            readOwedAnswers();
+            giveBackKeys(keysToGiveBack(input_));  // before echo comes back: as if typed now, unseen
+            tcsetattr(STDIN_FILENO, TCSANOW, &savedInput_);
+        }
+        // A terminal that took nothing of it would hold the report up for ever.
+        if (!giveTerminalBackAtEnd()) pointOutputNowhere();
         releaseFatalSignals();
     }
 
@@ -135,27 +143,56 @@ public:
     }
 
     bool keyWaiting() override {
-        if (answers_.keyPressed) return true;  // typed while the terminal was asked
-        if (lateAnswers_ && std::chrono::steady_clock::now() > lateUntil_) lateAnswers_ = false;
-        if (!lateAnswers_) return inputWaiting();
-        if (!inputWaiting()) return false;
-        // The terminal did not answer in time: what comes may be its answers.
-        dropLateAnswers();
-        return answers_.keyPressed;
+        if (input_.keyPressed) return true;  // typed while the terminal was asked
+        if (!readsInput()) return inputWaiting();  // the key is left for the shell
+        readInput();
+        return input_.keyPressed;
     }
 
 private:
-    // Reads what is waiting, keeping only keys (in answers_.keys).
-    void dropLateAnswers() {
-        char bytes[512];
-        while (inputWaiting()) {
-            const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-            if (n <= 0) {
-                answers_.keyPressed = true;  // the terminal is gone: that ends the run too
-                return;
+    // What comes is read and told apart while an answer may be on its way
+    // (the attributes, answered last, have not come) or is under way;
+    // otherwise a key is only looked at, and left waiting.
+    bool readsInput() {
+        if (!inputIsTerminal_) return false;
+        std::lock_guard lock(mutex_);
+        return !answers_.attributesSeen || sequenceUnderWay(input_);
+    }
+
+    // An answer's cell size, come late, is the picture's to use.
+    void readInput() {
+        std::lock_guard lock(mutex_);
+        const TerminalAnswers before = answers_;
+        if (!readWaitingInput(STDIN_FILENO, input_, answers_)) input_.keyPressed = true;  // the terminal is gone
+        if (answers_.cellWidth != before.cellWidth || answers_.cellHeight != before.cellHeight ||
+            answers_.textWidth != before.textWidth || answers_.textHeight != before.textHeight)
+            requestRedraw();
+    }
+
+    // At the end: what is waiting, and what is still owed while it may yet
+    // come, read off so that no answer reaches the shell.
+    void readOwedAnswers() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto until = std::min(now + kEndReading, std::max(lateUntil_, now + kMostSequenceTime));
+        for (;;) {
+            if (readsInput()) readInput();
+            bool owed;
+            {
+                std::lock_guard lock(mutex_);
+                owed = sequenceUnderWay(input_) || (!answers_.attributesSeen && std::chrono::steady_clock::now() < lateUntil_);
             }
-            lateInput_.append(bytes, static_cast<std::size_t>(n));
-            lateInput_.erase(0, readTerminalAnswers(lateInput_, answers_));
+            if (!owed || std::chrono::steady_clock::now() >= until) return;
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            poll(&input, 1, 10);
+        }
+    }
+
+    // Standard output to /dev/null: the report then cannot block either.
+    static void pointOutputNowhere() {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDOUT_FILENO);
+            close(nowhere);
         }
     }
 
@@ -192,8 +229,13 @@ private:
         out_.clear();
         bool redraw = false;
         if (takeRedrawRequest()) {
+            TerminalAnswers answers;
+            {
+                std::lock_guard lock(mutex_);
+                answers = answers_;
+            }
             const TerminalSize size = measureTerminal(output_);
-            const CellSize cell = cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers_);
+            const CellSize cell = cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers);
             drawing_->resize({size.columns, size.rows, cell}, out_);
             redraw = true;
         }
@@ -249,12 +291,12 @@ private:
     const int output_;
     bool inputIsTerminal_ = false;
     termios savedInput_{};
-    // Written by the constructor, then read by the writer alone, but for the
-    // keys the frame loop collects.
+    // What the terminal said (answers_, under mutex_: the frame loop reads
+    // late answers into it, the writer sizes the picture from it) and the
+    // frame loop's reading of its input.
     TerminalAnswers answers_;
-    bool lateAnswers_ = false;
+    TerminalInput input_;
     std::chrono::steady_clock::time_point lateUntil_{};
-    std::string lateInput_;
     TerminalMode mode_ = TerminalMode::cells;
     std::string graphicsLeave_;
 

@@ -7,12 +7,11 @@
 #include <cstdio>
 
 #include "platform/terminal/sequence_text.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/shared_memory_object.h"
 
 namespace pc {
 namespace {
-
-constexpr char kEscape = '\x1B';
 
 // The numbers of a CSI sequence's parameters, separated by ';' (a missing
 // one counts as 0); stops at the first byte that is neither.
@@ -110,43 +109,18 @@ std::string terminalQueries(bool graphics, std::string_view sharedMemoryName) {
     return out;
 }
 
-std::size_t readTerminalAnswers(std::string_view text, TerminalAnswers& answers) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] != kEscape) {
-            answers.keyPressed = true;
-            answers.keys += text[at++];
-            continue;
-        }
-        if (at + 1 >= text.size()) return at;
-        const char kind = text[at + 1];
-        if (kind == '[') {
-            std::size_t end = at + 2;
-            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
-            if (end >= text.size()) return at;
-            readControlSequence(text.substr(at + 2, end - at - 2), text[end], answers);
-            at = end + 1;
-        } else if (kind == 'P' || kind == '_') {
-            const std::size_t end = text.find("\x1B\\", at + 2);
-            if (end == std::string_view::npos) return at;
-            readStringSequence(kind, text.substr(at + 2, end - at - 2), answers);
-            at = end + 2;
-        } else {  // a key with Alt, or Escape itself
-            answers.keyPressed = true;
-            answers.keys += text[at++];
-        }
-    }
-    return at;
+void readAnswer(char kind, std::string_view body, char final, TerminalAnswers& answers) {
+    if (kind == '[') readControlSequence(body, final, answers);
+    else readStringSequence(kind, body, answers);
 }
 
-TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds) {
+TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds, TerminalInput& reading) {
     const std::string object = graphics ? makeProbeObject() : std::string();
     const std::string queries = terminalQueries(graphics, object);
     TerminalAnswers answers;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     const char* data = queries.data();
     std::size_t left = queries.size();
-    std::string pending;
     while (!answers.attributesSeen) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
@@ -157,13 +131,9 @@ TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMill
             const ssize_t n = write(output, data, left);
             if (n > 0) data += n, left -= static_cast<std::size_t>(n);
         }
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
-        if (fds[0].revents & POLLIN) {
-            char bytes[512];
-            const ssize_t n = read(input, bytes, sizeof bytes);
-            if (n <= 0) continue;
-            pending.append(bytes, static_cast<std::size_t>(n));
-            pending.erase(0, readTerminalAnswers(pending, answers));
+        if (fds[0].revents && !readWaitingInput(input, reading, answers)) {
+            reading.keyPressed = true;  // the terminal is gone: that ends the run too
+            break;
         }
     }
     removeProbeObject();  // kitty removes it itself once read, but it may not have
@@ -171,8 +141,6 @@ TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMill
 }
 
 void removeProbeObject() { removeSharedObject(probeObjectPath); }
-
-bool answersMayComeLate(const TerminalAnswers& answers) { return !answers.attributesSeen; }
 
 CellSize cellSizeFrom(int columns, int rows, int pixelWidth, int pixelHeight, const TerminalAnswers& answers) {
     if (columns <= 0 || rows <= 0) return {};

@@ -19,9 +19,9 @@ struct TerminalAnswers {
     int sixelDisplayMode = 0;               // DECRQM of mode 80: 1 set, 2 reset, 0 unknown
     int colourRegisters = 0;                // XTSMGRAPHICS: sixel colour registers, the last said (0: none)
     bool attributesSeen = false;            // the last answer came: nothing more is on its way
-    bool keyPressed = false;                // bytes that answer nothing: a key typed meanwhile
-    std::string keys;                       // ... those bytes, to be given back to the shell
 };
+
+struct TerminalInput;  // terminal_input.h: the bytes read, told apart into answers and keys
 
 // The kitty graphics queries' image numbers: answers carry them back.
 inline constexpr int kKittyQueryId = 31, kKittySharedMemoryQueryId = 32;
@@ -32,21 +32,21 @@ inline constexpr int kKittyQueryId = 31, kKittySharedMemoryQueryId = 32;
 // shared-memory query, or empty to leave that query out.
 std::string terminalQueries(bool graphics, std::string_view sharedMemoryName);
 
-// Reads the answers in `text` into `answers`; returns how much of it was
-// consumed: an answer cut off at the end is left for more bytes to complete.
-std::size_t readTerminalAnswers(std::string_view text, TerminalAnswers& answers);
+// Reads one complete answer into `answers`, where it is one the demo knows:
+// `kind` is the sequence's introducer ('[' for CSI, 'P' DCS, '_' APC, ']'
+// OSC, '^' PM, 'X' SOS), `body` what came between it and its end, `final`
+// a CSI's final byte (0 for the strings).
+void readAnswer(char kind, std::string_view body, char final, TerminalAnswers& answers);
 
 // Sends the batch on `output` and reads the answers from `input` (a terminal
 // already in key input mode) until the attributes come or `waitMilliseconds`
-// have passed.
-TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds);
+// have passed. What came is read through `reading`, which keeps an answer
+// cut off by the end of the wait, and the keys typed meanwhile.
+TerminalAnswers probeTerminal(int input, int output, bool graphics, int waitMilliseconds, TerminalInput& reading);
 
 // Removes the shared-memory object of a probe under way (a signal ending the
 // process meanwhile). Signal-safe.
 void removeProbeObject();
-
-// Whether a late answer may still come: the wait ran out first.
-bool answersMayComeLate(const TerminalAnswers& answers);
 
 // The cell size in pixels: from the window size where the terminal gives
 // it in pixels (xterm counts its border in: the division rounds down), else

@@ -42,22 +42,27 @@ bool catchingFatal[NSIG] {};  // what releaseFatalSignals puts back
 // Long enough for any single non-blocking write of the picture writer.
 constexpr int kWriterWaitSteps = 200;
 constexpr long kWriterWaitStepNanoseconds = 1000000;
-// Waits of 20 ms for a terminal that takes nothing (its output stopped): a
-// process on its way to its end gives it about a second.
+// Waits of 20 ms for a terminal that takes nothing (its output stopped, or
+// nobody reading it): a process on its way to its end gives it about half a
+// second, then starts a stopped output again (Ctrl-S: the run is over, and
+// the terminal must come back) and gives it as long again.
 constexpr int kNoWaitLimit = -1;
-constexpr int kEndWaitLimit = 50;
+constexpr int kEndWaits = 25;
 
 void noteResize(int) { redraw.store(true); }
 
-// Writes everything unless the terminal fails, or has taken nothing through
-// `waitLimit` waits of 20 ms (kNoWaitLimit: waits as long as it takes). A
-// limited write looks first whether the terminal takes anything: a write to
-// standard output, which is blocking, would otherwise wait in write() itself.
-void writeWaiting(int fd, const char* data, std::size_t size, int waitLimit) {
-    for (int waits = 0; size > 0 && (waitLimit == kNoWaitLimit || waits < waitLimit);) {
+// Writes everything unless the terminal fails, or `waitsLeft` (counted down,
+// shared by the writes of one end) run out; kNoWaitLimit: waits as long as it
+// takes. A limited write looks first whether the terminal takes anything: a
+// write to standard output, which is blocking, would otherwise wait in
+// write() itself. Returns whether all of it went; `data` and `size` are
+// left at what did not.
+bool writeWaiting(int fd, const char*& data, std::size_t& size, int& waitsLeft) {
+    while (size > 0) {
+        if (waitsLeft == 0) return false;
         pollfd output{fd, POLLOUT, 0};
-        if (waitLimit != kNoWaitLimit && poll(&output, 1, 20) <= 0) {
-            ++waits;
+        if (waitsLeft != kNoWaitLimit && poll(&output, 1, 20) <= 0) {
+            --waitsLeft;
             continue;
         }
         const ssize_t n = ::write(fd, data, size);
@@ -66,35 +71,52 @@ void writeWaiting(int fd, const char* data, std::size_t size, int waitLimit) {
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
             poll(&output, 1, 20);
-            ++waits;
+            if (waitsLeft != kNoWaitLimit) --waitsLeft;
         } else if (!(n < 0 && errno == EINTR)) {
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+// The end's bytes, in the end's time: if the terminal took nothing for the
+// first half, a stopped output is started again for the second.
+bool writeAtEnd(const char* data, std::size_t size, int& waitsLeft, bool& restarted) {
+    if (waitsLeft == kNoWaitLimit) return writeWaiting(STDOUT_FILENO, data, size, waitsLeft);
+    for (;;) {
+        int half = restarted ? waitsLeft : waitsLeft / 2;
+        const int before = half;
+        const bool whole = writeWaiting(STDOUT_FILENO, data, size, half);
+        waitsLeft -= before - half;
+        if (whole || restarted || waitsLeft == 0) return whole;
+        restarted = true;
+        tcflow(STDOUT_FILENO, TCOON);
     }
 }
 
-// What setGraphicsRelease registered: written, waiting as writeWaiting does,
-// and called. Signal-safe.
-void giveGraphicsBack(int waitLimit) {
+// What setGraphicsRelease registered, then the main screen and cursor:
+// written within `waitsLeft` and called. Signal-safe. Whether it all went.
+bool writeEnd(int waitsLeft) {
+    bool restarted = false, whole = true;
     // CAN first: a cut-off picture write may have left a sequence open.
     if (const char* text = graphicsText.load()) {
-        writeWaiting(STDOUT_FILENO, "\x18", 1, waitLimit);
-        writeWaiting(STDOUT_FILENO, text, graphicsSize.load(), waitLimit);
+        whole = writeAtEnd("\x18", 1, waitsLeft, restarted) && writeAtEnd(text, graphicsSize.load(), waitsLeft, restarted);
     }
     if (void (*release)() = graphicsRelease.load()) release();
+    return writeAtEnd(kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitsLeft, restarted) && whole;
 }
 
 // Stops the picture writer (after the write under way, if any) and gives the
-// terminal its main screen, cursor and settings back. Signal-safe.
-void giveTerminalBack(int waitLimit) {
+// terminal its settings, main screen and cursor back: the settings first,
+// which nothing can hold up. Signal-safe.
+bool giveTerminalBack(int waitLimit) {
     givenBack.store(true);
     for (int i = 0; i < kWriterWaitSteps && writing.load(); ++i) {
         const timespec step{0, kWriterWaitStepNanoseconds};
         nanosleep(&step, nullptr);
     }
-    giveGraphicsBack(waitLimit);
-    writeWaiting(STDOUT_FILENO, kLeavePictureScreen, sizeof kLeavePictureScreen - 1, waitLimit);
     if (modes.inputIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes.original);
+    return writeEnd(waitLimit);
 }
 
 bool isFault(int signal) {
@@ -116,7 +138,7 @@ bool comesAgain(int signal, const siginfo_t* info) {
 // and the signal comes again, or is sent again, delivered as the handler returns.
 void giveBackAndPassOn(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;  // for a handler put back that returns
-    giveTerminalBack(kEndWaitLimit);
+    giveTerminalBack(kEndWaits);
     sigaction(signal, &savedFatal[signal], nullptr);
     if (!comesAgain(signal, info)) raise(signal);
     errno = savedErrno;
@@ -232,7 +254,7 @@ void setGraphicsRelease(const char* text, std::size_t size, void (*release)()) {
     graphicsRelease.store(release);
 }
 
-void giveGraphicsBack() { giveGraphicsBack(kNoWaitLimit); }
+bool giveTerminalBackAtEnd() { return writeEnd(kEndWaits); }
 
 void releaseTerminalSignals() {
     if (catchingStop) sigaction(SIGTSTP, &savedStop, nullptr);
@@ -275,6 +297,9 @@ void endTerminalWrite() { writing.store(false); }
 
 unsigned terminalSuspensions() { return suspensions.load(); }
 
-void writeAll(int fd, const char* data, std::size_t size) { writeWaiting(fd, data, size, kNoWaitLimit); }
+void writeAll(int fd, const char* data, std::size_t size) {
+    int noLimit = kNoWaitLimit;
+    writeWaiting(fd, data, size, noLimit);
+}
 
 }  // namespace pc

@@ -28,9 +28,11 @@ void catchTerminalSignals(const TerminalModes& modes);
 // (in static storage, kept until releaseFatalSignals) written, `release`
 // (signal-safe, or null) called. Set once the mode is known.
 void setGraphicsRelease(const char* text, std::size_t size, void (*release)());
-// Gives back what setGraphicsRelease registered, waiting as long as the
-// terminal needs: the presenter's own end, before the main screen returns.
-void giveGraphicsBack();
+// The presenter's own end, once the terminal's settings are back: what
+// setGraphicsRelease registered, then the main screen and the cursor, within
+// about a second (a stopped output is started again for the second half).
+// Whether the terminal took it all.
+bool giveTerminalBackAtEnd();
 // Resize and stop: before the presenter gives the terminal back.
 void releaseTerminalSignals();
 // The fatal signals: after it, so that none finds the terminal half given back.
