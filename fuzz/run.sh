@@ -2,8 +2,10 @@
 # fuzz/run.sh TARGET SECONDS   builds the fuzz targets and fuzzes TARGET for
 #                              SECONDS from its seed corpus
 # fuzz/run.sh TARGET --seeds   builds them and runs every seed of TARGET once
-# TARGET: texture (the demo's texture loader, seeds in fuzz/corpus) or
-#         picture (the texture maker's picture reading, seeds in fuzz/picture-corpus)
+# TARGET: texture (the demo's texture loader, seeds in fuzz/corpus),
+#         picture (the texture maker's picture reading, seeds in fuzz/picture-corpus) or
+#         terminal (the terminal presenter's reading of what a terminal sends and
+#         the sizes it says, seeds in fuzz/terminal-corpus)
 #
 # The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, against zlib, libpng, libjpeg-turbo, giflib and
@@ -17,13 +19,15 @@
 # folder); FUZZ_JOBS, fuzzing processes in parallel (default 1).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-usage="usage: fuzz/run.sh texture|picture SECONDS|--seeds"
+usage="usage: fuzz/run.sh texture|picture|terminal SECONDS|--seeds"
 case "${1:-}" in --help|-h) echo "$usage"; exit 0 ;; esac
 [ $# -eq 2 ] || { echo "fuzz/run.sh: $usage" >&2; exit 2; }
 case "$1" in
   # The loader's own limit is 64 MB a texture; the maker's decoders may take 448 MB.
   texture) target=texture_fuzzer seeds=$here/corpus rss=256 dict=(-dict="$here/png.dict") ;;
   picture) target=picture_fuzzer seeds=$here/picture-corpus rss=768 dict=() ;;
+  # The presenter's own limit is 64 MB whatever the terminal says.
+  terminal) target=terminal_fuzzer seeds=$here/terminal-corpus rss=256 dict=(-dict="$here/terminal.dict") ;;
   *) echo "fuzz/run.sh: $usage" >&2; exit 2 ;;
 esac
 case "$2" in
