@@ -6,6 +6,9 @@
 //                                           as DIR/frame-00000.png and on
 //   vormistale-shot --gif SECONDS OUT.gif [--from TICKS] [--delay CS]
 //                                           a clip at the demo's own speed
+//   vormistale-shot --video SECONDS OUT [--from TICKS] [--size WxH] [--format F]
+//                                           a video at the demo's own rate
+//                                           (a build with FFmpeg's libraries)
 //
 // OUT may be "-" for the standard output. A file that is replaced appears
 // whole or not at all, and nothing but a plain file is ever replaced
@@ -32,6 +35,7 @@
 #include "app/palette_png.h"
 #include "app/scene.h"
 #include "capture/gif_clip.h"
+#include "capture/video_file.h"
 #include "display/screen.h"
 #include "output/ending_signals.h"
 #include "output/output_file.h"
@@ -42,13 +46,35 @@
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 1193180;
+#ifdef VORMISTALE_VIDEO
+constexpr bool kVideo = true;
+#define VIDEO_USAGE " | --video SECONDS OUT [--from TICKS] [--size WxH] [--format F]"
+#define VIDEO_HELP \
+    "  --video SECONDS OUT     a video of SECONDS (as for --gif) at the demo's own\n" \
+    "                          rate, 70.086 frames a second at their exact times,\n" \
+    "                          each picture pixel a sharp block: OUT.mp4 (H.264),\n" \
+    "                          OUT.webm (VP9) or OUT.mkv (lossless FFV1, exact colours)\n" \
+    "  --size WxH              the video's size, even numbers from 320x200 to\n" \
+    "                          7680x4320; 1440x1080 (4:3) unless given\n" \
+    "  --format F              mp4, webm or mkv, where OUT's name does not say (-)\n"
+#else
+constexpr bool kVideo = false;
+#define VIDEO_USAGE ""
+#define VIDEO_HELP \
+    "  (--video, MP4, WebM and Matroska files: not in this build, which was made\n" \
+    "  without FFmpeg's libraries libavformat and libavcodec)\n"
+#endif
+
 constexpr const char* kUsage =
     "usage: vormistale-shot TICKS OUT.png | --frames N --fps F DIR | --gif SECONDS OUT.gif [--from TICKS] [--delay CS]"
-    " (--help for more)";
+    VIDEO_USAGE " (--help for more)";
 constexpr const char* kHelp =
     "usage: vormistale-shot TICKS OUT.png\n"
     "       vormistale-shot --frames N --fps F DIR\n"
     "       vormistale-shot --gif SECONDS OUT.gif [--from TICKS] [--delay CS]\n"
+#ifdef VORMISTALE_VIDEO
+    "       vormistale-shot --video SECONDS OUT [--from TICKS] [--size WxH] [--format F]\n"
+#endif
     "\n"
     "Writes the frames the demo draws, without opening a display, with texture.png\n"
     "from the current directory or the built-in texture. Time is in ticks,\n"
@@ -63,6 +89,7 @@ constexpr const char* kHelp =
     "                          and at its own speed\n"
     "  --from TICKS            the clip starts at TICKS instead of 0\n"
     "  --delay CS              centiseconds a frame, 2 (50 a second) to 65535\n"
+    VIDEO_HELP
     "  --help                  this text\n"
     "\n"
     "OUT - writes to standard output. An existing file at OUT is replaced only\n"
@@ -138,30 +165,57 @@ std::optional<std::int64_t> parseCentiseconds(const char* text) {
 struct Request {
     bool series = false;
     bool gif = false;
+    bool video = false;
     GifClip clip;
+    VideoClip videoClip;
+    VideoContainer container = VideoContainer::mp4;
     std::int64_t ticks = 0;  // one frame
     std::string out;         // its file, or the series' folder
     std::int64_t frames = 0;
     std::int64_t fps = 0;
 };
 
-Request parseGifArguments(int argc, char** argv) {
+// --size WxH: even numbers (the colour planes are half size) within bounds.
+void parseSize(const char* text, VideoClip& clip) {
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    const bool read = std::sscanf(text, "%5d%c%5d%c", &width, &x, &height, &rest) == 3 && x == 'x' &&
+                      std::isdigit(static_cast<unsigned char>(text[0]));
+    if (!read || width < 320 || height < 200 || width > 7680 || height > 4320 || width % 2 || height % 2) {
+        fail(std::string("--size must be WxH, even numbers from 320x200 to 7680x4320, not '") + text + "'");
+    }
+    clip.width = width;
+    clip.height = height;
+}
+
+// A clip, --gif SECONDS OUT.gif or --video SECONDS OUT, with its options.
+Request parseClipArguments(int argc, char** argv, bool video) {
     Request request;
-    request.gif = true;
+    (video ? request.video : request.gif) = true;
     const char* seconds = nullptr;
     const char* out = nullptr;
+    const char* format = nullptr;
+    const std::string clipOption = video ? "--video" : "--gif";
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool takesValue = option == "--gif" || option == "--from" || option == "--delay";
+        const bool takesValue = option == "--gif" || option == "--video" || option == "--from" ||
+                                option == "--delay" || option == "--size" || option == "--format";
         if (takesValue && i + 1 == argc) fail(option + " needs a value (" + kUsage + ")");
-        if (option == "--gif") {
+        if (option == clipOption) {
             seconds = argv[++i];
         } else if (option == "--from") {
             const auto from = parseInteger(argv[++i]);
             if (!from) fail(std::string("--from TICKS must be a signed 64-bit whole number, not '") + argv[i] + "'");
-            request.clip.from = *from;
-        } else if (option == "--delay") {
+            request.clip.from = request.videoClip.from = *from;
+        } else if (option == "--delay" && !video) {
             request.clip.delay = static_cast<int>(parseCount("--delay CS", argv[++i], 2, 65535));
+        } else if (option == "--size" && video) {
+            parseSize(argv[++i], request.videoClip);
+        } else if (option == "--format" && video) {
+            format = argv[++i];
+        } else if (option == "--gif" || option == "--video" || option == "--delay" || option == "--size" ||
+                   option == "--format") {
+            fail(option + (video ? " goes with --gif (" : " goes with --video (") + kUsage + ")");
         } else if (option.starts_with("--")) {
             fail("unknown option " + option + " (" + kUsage + ")");
         } else if (out) {
@@ -170,14 +224,22 @@ Request parseGifArguments(int argc, char** argv) {
             out = argv[i];
         }
     }
-    if (!out) fail(std::string("no OUT.gif given (") + kUsage + ")");
+    if (!out) fail(std::string(video ? "no OUT given (" : "no OUT.gif given (") + kUsage + ")");
     const auto centiseconds = parseCentiseconds(seconds);
     if (!centiseconds || *centiseconds < 1 || *centiseconds > 360000) {
         fail(std::string("SECONDS must be more than 0 and at most 3600, with at most two decimals, not '") + seconds + "'");
     }
-    request.clip.centiseconds = *centiseconds;
+    request.clip.centiseconds = request.videoClip.centiseconds = *centiseconds;
     request.out = out;
-    if (!clipFitsClock(request.clip)) fail("the clip would run past the largest tick count (2^63 - 1): start it earlier");
+    if (video) {
+        const auto container = format ? containerNamed(format) : containerOfName(out);
+        if (format && !container) fail(std::string("--format must be mp4, webm or mkv, not '") + format + "'");
+        if (!container) fail(std::string("cannot tell the video's container from '") + out + "': name it .mp4, .webm or .mkv, or add --format mp4|webm|mkv");
+        request.container = *container;
+        if (!videoFitsClock(request.videoClip)) fail("the clip would run past the largest tick count (2^63 - 1): start it earlier");
+    } else if (!clipFitsClock(request.clip)) {
+        fail("the clip would run past the largest tick count (2^63 - 1): start it earlier");
+    }
     return request;
 }
 
@@ -194,7 +256,10 @@ Request parseArguments(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         std::exit(0);
     }
-    if (hasArgument(argc, argv, "--gif")) return parseGifArguments(argc, argv);
+    const bool video = hasArgument(argc, argv, "--video");
+    if (video && !kVideo) fail("--video: this build has no video files (it was made without FFmpeg's libraries)");
+    if (video && hasArgument(argc, argv, "--gif")) fail(std::string("--gif and --video: one clip at a time (") + kUsage + ")");
+    if (video || hasArgument(argc, argv, "--gif")) return parseClipArguments(argc, argv, video);
     const char* frames = nullptr;
     const char* fps = nullptr;
     std::vector<const char*> given;
@@ -205,6 +270,8 @@ Request parseArguments(int argc, char** argv) {
             (option == "--frames" ? frames : fps) = argv[++i];
         } else if (option == "--from" || option == "--delay") {
             fail(option + " goes with --gif (" + kUsage + ")");
+        } else if (option == "--size" || option == "--format") {
+            fail(option + " goes with --video (" + kUsage + ")");
         } else if (option.starts_with("--")) {
             fail("unknown option " + option + " (" + kUsage + ")");
         } else {
@@ -277,6 +344,12 @@ int main(int argc, char** argv) {
 
     if (request.gif) {
         writeOut(request.out, [&](std::FILE* file) { return writeGifClip(request.clip, rgb, drawFrame, file); });
+    } else if (request.video) {
+#ifdef VORMISTALE_VIDEO
+        writeOut(request.out, [&](std::FILE* file) {
+            return writeVideoClip(request.videoClip, request.container, rgb, drawFrame, file);
+        });
+#endif
     } else if (request.series) {
         for (std::int64_t i = 0; i < request.frames; ++i) {
             char name[32];
