@@ -111,6 +111,23 @@ TestPicture gradientPicture() {
     return p;
 }
 
+TestPicture twoColourGradientPicture() {
+    // Navy in the bottom left corner to orange in the top right, each level
+    // cut down to a whole one: the very pixels of ImageMagick's
+    // -define gradient:angle=45 gradient:navy-orange at this size.
+    TestPicture p{"two-colour-gradient", 256, 256, {}};
+    const double from[3] = {0, 0, 128}, to[3] = {255, 165, 0};
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const double t = (x + p.height - 1 - y) / (p.width + p.height - 2.0);
+            for (int ch = 0; ch < 3; ++ch) {
+                p.srgb.push_back(static_cast<std::uint8_t>(std::floor(from[ch] + (to[ch] - from[ch]) * t + 1e-6)));
+            }
+        }
+    }
+    return p;
+}
+
 TestPicture illustrationPicture() {
     // Bright, saturated shapes with soft shading inside and dark outlines,
     // over a pale sky: the way a drawing or a cartoon is coloured.
@@ -185,7 +202,8 @@ TestPicture darkPicture() {
 }
 
 std::vector<TestPicture> testPictures() {
-    return {photoLikePicture(), logoPicture(), illustrationPicture(), fractalPicture(), gradientPicture(), darkPicture()};
+    return {photoLikePicture(), logoPicture(), illustrationPicture(), fractalPicture(), gradientPicture(), darkPicture(),
+            twoColourGradientPicture()};
 }
 
 LinearPicture linearOf(const TestPicture& picture) {

@@ -20,6 +20,7 @@ TestPicture illustrationPicture();  // 320 x 240: shaded, outlined shapes of man
 TestPicture fractalPicture();       // 256 x 256: every hue in every brightness
 TestPicture gradientPicture();      // 400 x 300: four colours blended between the corners
 TestPicture darkPicture();          // 320 x 240: a town at night
+TestPicture twoColourGradientPicture();  // 256 x 256: two colours blended across the diagonal
 std::vector<TestPicture> testPictures();
 
 LinearPicture linearOf(const TestPicture& picture);

@@ -52,7 +52,9 @@ LinearPicture uniformPicture(int width, int height) {
 // tool's. Each picture's bounds lie just above what it measures, so that a
 // mistake in the shades or in the search shows: the shade error's by 3 % of
 // itself, the image error's by 0.02 of the plain way's (the search keeps it
-// within 1.3 times the plain way's in any case).
+// within 1.3 times the plain way's in any case, or, where the shades need it,
+// within the plain way's and 1.5: the two-colour gradient, all but exact the
+// plain way, is the one that does).
 struct QualityCase {
     TestPicture picture;
     double shadeOfPlain, imageOfPlain;  // at most, as fractions of the plain way's errors
@@ -67,11 +69,12 @@ std::vector<QualityCase> qualityCases() {
     } measured[] = {
         {"photo-like", 0.240, 1.291},   {"logo", 0.092, 1.291},     {"illustration", 0.438, 1.294},
         {"fractal", 0.482, 1.295},      {"gradient", 0.216, 1.262}, {"dark", 0.313, 1.276},
+        {"two-colour-gradient", 0.104, 8.289},
     };
     std::vector<QualityCase> cases;
     for (const TestPicture& picture : testPictures()) {
         for (const auto& m : measured) {
-            if (picture.name == m.name) cases.push_back({picture, 1.03 * m.shade, std::min(m.image + 0.02, 1.30)});
+            if (picture.name == m.name) cases.push_back({picture, 1.03 * m.shade, m.image + 0.02});
         }
     }
     return cases;
@@ -94,7 +97,10 @@ TEST_P(TextureMakerQuality, ShadesMuchCloserAndThePictureNearlyAsClose) {
     RecordProperty("shade_of_plain", std::to_string(shade / plainShade));
     RecordProperty("image_of_plain", std::to_string(image / plainImage));
     EXPECT_LE(shade, GetParam().shadeOfPlain * plainShade) << "plain " << plainShade << ", ratio " << shade / plainShade;
-    EXPECT_LE(image, GetParam().imageOfPlain * plainImage) << "plain " << plainImage << ", ratio " << image / plainImage;
+    EXPECT_LE(image, std::min(GetParam().imageOfPlain * plainImage, imageBoundFor(plainImage)))
+        << "plain " << plainImage << ", ratio " << image / plainImage;
+    // The goal: the shades much closer, on every kind of picture.
+    EXPECT_LE(shade, kShadeGoal * plainShade);
 
     // What --stats reports is what the textures measure.
     EXPECT_DOUBLE_EQ(shaded.figures.shadeError, shade);
@@ -108,7 +114,11 @@ TEST_P(TextureMakerQuality, ShadesMuchCloserAndThePictureNearlyAsClose) {
 
 INSTANTIATE_TEST_SUITE_P(EachKindOfPicture, TextureMakerQuality, ::testing::ValuesIn(qualityCases()),
                          [](const auto& info) {
-                             return info.param.picture.name == "photo-like" ? "photo" : info.param.picture.name;
+                             const std::string& name = info.param.picture.name;
+                             if (name == "photo-like") return std::string("photo");
+                             std::string words = name;  // a test's name has no hyphens
+                             std::replace(words.begin(), words.end(), '-', '_');
+                             return words;
                          });
 
 TEST(TextureMakerQuality, EveryKindOfPictureHasItsBounds) { EXPECT_EQ(qualityCases().size(), testPictures().size()); }
@@ -200,19 +210,50 @@ TEST(TextureMakerQuality, StatsSayWhatHeldTheShadeErrorBack) {
         TextureFigures figures;
         const char* report;
     } cases[] = {
-        {{2.0, 1.2, 10.0, 1.0}, "shade error 2.00, plain 10.00 (20 %)\nimage error 1.20, plain 1.00 (120 %)\n"},
-        {{7.0, 1.25, 10.0, 1.0, 5.5, 1.4},
+        {{.shadeError = 2.0, .imageError = 1.2, .plainShadeError = 10.0, .plainImageError = 1.0, .imageBound = 1.3},
+         "shade error 2.00, plain 10.00 (20 %)\nimage error 1.20, plain 1.00 (120 %)\n"},
+        {{.shadeError = 7.0, .imageError = 1.25, .plainShadeError = 10.0, .plainImageError = 1.0, .imageBound = 1.3,
+          .refusedShadeError = 5.5, .refusedImageError = 1.4},
          "shade error 7.00, plain 10.00 (70 %)\nimage error 1.25, plain 1.00 (125 %)\n"
          "the image bound held, the shade goal of 60 % missed by 10 points: the palette nearer it (55 %) took the "
          "image error to 140 %, over its bound of 130 %\n"},
-        {{7.0, 1.1, 10.0, 1.0},
+        {{.shadeError = 7.0, .imageError = 1.1, .plainShadeError = 10.0, .plainImageError = 1.0, .imageBound = 1.3},
          "shade error 7.00, plain 10.00 (70 %)\nimage error 1.10, plain 1.00 (110 %)\n"
          "the shade goal of 60 % missed by 10 points, the image error 20 points within its bound of 130 %: "
          "no palette tried came nearer\n"},
-        {{10.0, 1.0, 10.0, 1.0, -1, -1, true}, "shade error 10.00, plain 10.00 (100 %)\nimage error 1.00, plain 1.00 (100 %)\n"},
-        {{1.0, 0.0, 8.0, 0.0}, "shade error 1.00, plain 8.00 (13 %)\nimage error 0.00, plain 0.00\n"},
+        // Where the floor set the bound, the line says so.
+        {{.shadeError = 7.0, .imageError = 1.6, .plainShadeError = 10.0, .plainImageError = 0.5, .imageBound = 2.0,
+          .refusedShadeError = 6.0, .refusedImageError = 2.2},
+         "shade error 7.00, plain 10.00 (70 %)\nimage error 1.60, plain 0.50 (320 %)\n"
+         "the image bound held, the shade goal of 60 % missed by 10 points: the palette nearer it (60 %) took the "
+         "image error to 440 %, over its bound of 400 % (the plain way's plus 1.5)\n"},
+        {{.shadeError = 10.0, .imageError = 1.0, .plainShadeError = 10.0, .plainImageError = 1.0, .imageBound = 1.3,
+          .plainWay = true},
+         "shade error 10.00, plain 10.00 (100 %)\nimage error 1.00, plain 1.00 (100 %)\n"},
+        {{.shadeError = 1.0, .imageError = 0.0, .plainShadeError = 8.0, .plainImageError = 0.0, .imageBound = 1.5},
+         "shade error 1.00, plain 8.00 (13 %)\nimage error 0.00, plain 0.00\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(qualityReport(c.figures), c.report);
+}
+
+// What --stats names as having held the shade error back: of the palettes
+// the image bound refused, the one with the next lower shade error.
+TEST(TextureMakerQuality, TheRefusedPaletteNamedIsTheOneNearestBelow) {
+    const PaletteErrors chosen{7.0, 1.25};
+    const struct {
+        const char* name;
+        std::vector<PaletteErrors> tried;
+        int named;  // its index in tried, or -1 for none
+    } cases[] = {
+        {"the nearest below, not the lowest", {{9.0, 1.0}, {3.0, 2.0}, {5.5, 1.4}, {4.0, 1.8}, chosen}, 2},
+        {"a lower one within the bound is not refused", {{6.5, 1.3}, {5.0, 1.6}, chosen}, 1},
+        {"a higher one over the bound did not hold it back", {{8.0, 1.5}, chosen}, -1},
+        {"none refused", {{10.0, 1.0}, chosen}, -1},
+    };
+    for (const auto& c : cases) {
+        const PaletteErrors* named = nextRefused(c.tried, chosen, 1.3);
+        EXPECT_EQ(named ? named - c.tried.data() : -1, c.named) << c.name;
+    }
 }
 
 TEST(TextureFit, CoverKeepsTheMiddleAndStretchKeepsAll) {

@@ -181,3 +181,22 @@ test('the page\'s stretch and tile choices make the texture vormistale-texture -
             'the page made what vormistale-texture --fit stretch --tile makes of the same pixels');
   await page.close();
 });
+
+// A smooth gradient is all but exact in its own colours: its palette comes
+// from the search made again within the image bound's floor, in the page as
+// natively.
+test('a smooth two-colour gradient gets the native maker\'s very texture, its shades much closer', async () => {
+  const file = path.join(work, 'gradient.png');
+  // Without its gamma and chromaticity chunks, which the browser would convert its colours by.
+  execFileSync('convert', ['-size', '256x256', '-define', 'gradient:angle=45', 'gradient:navy-orange', '-depth', '8',
+                           '-strip', '-define', 'png:exclude-chunks=all', file]);
+  const page = await openRunningPage();
+  await giveAndWait(page, file);
+  const said = await page.evaluate(() => page.console.text());
+  const [, shade, plain] = said.match(/shade error (\d+\.\d), plain (\d+\.\d)/).map(Number);
+  assert.ok(shade <= 0.6 * plain, said);
+  const made = await downloaded(page, path.join(work, 'gradient.texture.png'));
+  assert.ok(made.equals(nativeTexture(await decodedPixels(page, file), [])),
+            'the page made what the native vormistale-texture makes of the same pixels');
+  await page.close();
+});

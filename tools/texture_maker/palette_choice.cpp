@@ -46,7 +46,8 @@ struct Tried {
 
 class Search {
 public:
-    Search(const std::uint8_t* srgb, double bound) : srgb(srgb), bound(bound) {}
+    Search(const std::uint8_t* srgb, double bound) : srgb(srgb), bound_(bound) {}
+    double bound() const { return bound_; }
 
     // Makes a texture with make(tried.texture) and measures it.
     template <typename Make>
@@ -73,7 +74,7 @@ public:
             const bool ended = enough(tried.back());
             if (!why.empty()) return Verdict::failed;
             if (ended) return Verdict::ended;
-            return imageError <= kNearBound * bound ? Verdict::near : Verdict::outside;
+            return imageError <= kNearBound * bound_ ? Verdict::near : Verdict::outside;
         });
     }
     template <typename Make>
@@ -81,8 +82,8 @@ public:
         return search(n, inTurn, make, [](const Tried&) { return false; }, why);
     }
 
-    bool within(const Tried& t) const { return t.imageError <= bound; }
-    bool near(const Tried& t) const { return t.imageError <= kNearMiss * bound; }
+    bool within(const Tried& t) const { return t.imageError <= bound_; }
+    bool near(const Tried& t) const { return t.imageError <= kNearMiss * bound_; }
     bool anyWithinBoundFrom(std::size_t first) const {
         for (std::size_t i = first; i < tried.size(); ++i) {
             if (within(tried[i])) return true;
@@ -103,29 +104,13 @@ public:
 
 private:
     const std::uint8_t* srgb;
-    double bound;
+    double bound_;
 };
 
-}  // namespace
-
-std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture,
-                          TextureFigures& figures) {
-    Tried plain;
-    const PaletteColours plainColours = paletteColours(srgb, PaletteFrom::imageAlone);
-    if (std::string why = Search(srgb, 0).measure(
-            [&](IndexedTexture& t) { return quantiseTexture(srgb, plainColours, {}, dither, t); }, plain);
-        !why.empty())
-        return why;
-    figures = {plain.shadeError, plain.imageError, plain.shadeError, plain.imageError};
-    if (from == PaletteFrom::imageAlone) {
-        figures.plainWay = true;
-        texture = std::move(plain.texture);
-        return {};
-    }
-
-    Search search(srgb, kImageBound * plain.imageError);
-    search.tried.push_back(std::move(plain));
-    const PaletteColours colours = paletteColours(srgb, PaletteFrom::shades);
+// The search itself, within the search's bound: the weights, then the kept
+// colours where no weight comes within; the best palette refined on the
+// shade error. Returns what failed, if anything did.
+std::string searchPalettes(const std::uint8_t* srgb, const PaletteColours& colours, float dither, Search& search) {
     auto quantised = [&](const auto& list) {
         return [&](std::size_t i, IndexedTexture& t) { return quantiseTexture(srgb, colours, list[i], dither, t); };
     };
@@ -151,16 +136,59 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
         Verdict::outside)
         search.search(std::size(kKept), 1, quantised(kKept), refinedNearMiss, why);
     if (why.empty() && !refinedEarly) refineFrom(search.best().texture);
-    if (!why.empty()) return why;
+    return why;
+}
+
+}  // namespace
+
+const PaletteErrors* nextRefused(const std::vector<PaletteErrors>& tried, const PaletteErrors& chosen, double bound) {
+    const PaletteErrors* found = nullptr;
+    for (const PaletteErrors& t : tried) {
+        if (t.imageError > bound && t.shadeError < chosen.shadeError && (!found || t.shadeError > found->shadeError))
+            found = &t;
+    }
+    return found;
+}
+
+std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dither, IndexedTexture& texture,
+                          TextureFigures& figures) {
+    Tried plain;
+    const PaletteColours plainColours = paletteColours(srgb, PaletteFrom::imageAlone);
+    if (std::string why = Search(srgb, 0).measure(
+            [&](IndexedTexture& t) { return quantiseTexture(srgb, plainColours, {}, dither, t); }, plain);
+        !why.empty())
+        return why;
+    figures = {plain.shadeError, plain.imageError, plain.shadeError, plain.imageError};
+    figures.imageBound = kImageBound * plain.imageError;
+    if (from == PaletteFrom::imageAlone) {
+        figures.plainWay = true;
+        texture = std::move(plain.texture);
+        return {};
+    }
+
+    const PaletteColours colours = paletteColours(srgb, PaletteFrom::shades);
+    Search search(srgb, figures.imageBound);
+    search.tried.push_back(plain);
+    if (std::string why = searchPalettes(srgb, colours, dither, search); !why.empty()) return why;
+    // Where the plain way is all but exact (a smooth gradient), 1.3 times its
+    // image error leaves the search no room: the bound's floor then widens it,
+    // and the search is made again within that.
+    const double widened = imageBoundFor(plain.imageError);
+    if (search.best().shadeError > kShadeGoal * plain.shadeError && widened > search.bound()) {
+        Search wider(srgb, widened);
+        wider.tried.push_back(std::move(plain));
+        if (std::string why = searchPalettes(srgb, colours, dither, wider); !why.empty()) return why;
+        search = std::move(wider);
+    }
 
     const Tried& best = search.best();
-    for (const Tried& t : search.tried) {
-        if (!search.within(t) && t.shadeError < best.shadeError &&
-            t.shadeError > figures.refusedShadeError) {
-            figures.refusedShadeError = t.shadeError;
-            figures.refusedImageError = t.imageError;
-        }
+    std::vector<PaletteErrors> errors;
+    for (const Tried& t : search.tried) errors.push_back({t.shadeError, t.imageError});
+    if (const PaletteErrors* refused = nextRefused(errors, {best.shadeError, best.imageError}, search.bound())) {
+        figures.refusedShadeError = refused->shadeError;
+        figures.refusedImageError = refused->imageError;
     }
+    figures.imageBound = search.bound();
     figures.shadeError = best.shadeError;
     figures.imageError = best.imageError;
     texture = best.texture;

@@ -14,24 +14,36 @@ std::string figureLine(const char* name, double error, double plain) {
     return line;
 }
 
+// The image bound as a share of the plain way's image error, and where the
+// floor set it, so.
+std::string boundWords(const TextureFigures& f) {
+    char words[80];
+    if (f.imageBound > kImageBound * f.plainImageError * (1 + 1e-9)) {
+        std::snprintf(words, sizeof words, "%ld %% (the plain way's plus %.1f)", percent(f.imageBound / f.plainImageError),
+                      kImageBoundFloor);
+    } else {
+        std::snprintf(words, sizeof words, "%ld %%", percent(f.imageBound / f.plainImageError));
+    }
+    return words;
+}
+
 // Why the shade error stays above its goal: either the image bound refused
 // the palette that came nearer, or no palette tried came nearer at all.
 std::string missedGoalLine(const TextureFigures& f) {
-    const long goal = percent(kShadeGoal), bound = percent(kImageBound);
+    const long goal = percent(kShadeGoal), missedBy = percent(f.shadeError / f.plainShadeError) - goal;
     char line[240];
     if (f.refusedShadeError >= 0) {
         std::snprintf(line, sizeof line,
                       "the image bound held, the shade goal of %ld %% missed by %ld points: the palette nearer it "
-                      "(%ld %%) took the image error to %ld %%, over its bound of %ld %%\n",
-                      goal, percent(f.shadeError / f.plainShadeError) - goal,
-                      percent(f.refusedShadeError / f.plainShadeError), percent(f.refusedImageError / f.plainImageError),
-                      bound);
+                      "(%ld %%) took the image error to %ld %%, over its bound of %s\n",
+                      goal, missedBy, percent(f.refusedShadeError / f.plainShadeError),
+                      percent(f.refusedImageError / f.plainImageError), boundWords(f).c_str());
     } else {
         std::snprintf(line, sizeof line,
                       "the shade goal of %ld %% missed by %ld points, the image error %ld points within its bound of "
-                      "%ld %%: no palette tried came nearer\n",
-                      goal, percent(f.shadeError / f.plainShadeError) - goal,
-                      bound - percent(f.imageError / f.plainImageError), bound);
+                      "%s: no palette tried came nearer\n",
+                      goal, missedBy, percent((f.imageBound - f.imageError) / f.plainImageError),
+                      boundWords(f).c_str());
     }
     return line;
 }
