@@ -10,6 +10,7 @@ namespace {
 bool virtualClock = false;
 std::int64_t virtualNanoseconds = 0;
 std::int64_t virtualOversleep = 0;
+std::int64_t virtualStall = 0;
 
 // Wake-ups from sleepUntil must land within a few microseconds: the retrace
 // pulse they aim at is only 63.6 microseconds long.
@@ -32,7 +33,10 @@ std::int64_t clockNanoseconds() {
 
 void sleepUntil(std::int64_t nanoseconds) {
     if (virtualClock) {
-        if (nanoseconds > virtualNanoseconds) virtualNanoseconds = nanoseconds + virtualOversleep;
+        if (nanoseconds > virtualNanoseconds) {
+            virtualNanoseconds = nanoseconds + virtualOversleep + virtualStall;
+            virtualStall = 0;
+        }
         return;
     }
     tightenTimerSlack();
@@ -51,9 +55,12 @@ void useVirtualClock(std::int64_t startNanoseconds) {
     virtualClock = true;
     virtualNanoseconds = startNanoseconds;
     virtualOversleep = 0;
+    virtualStall = 0;
 }
 
 void oversleepVirtualClock(std::int64_t nanoseconds) { virtualOversleep = nanoseconds; }
+
+void stallNextVirtualSleep(std::int64_t nanoseconds) { virtualStall = nanoseconds; }
 
 void useRealClock() { virtualClock = false; }
 

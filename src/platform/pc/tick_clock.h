@@ -28,6 +28,8 @@ void spendTime(std::int64_t nanoseconds);
 void useVirtualClock(std::int64_t startNanoseconds = 0);
 // Every later virtual sleep wakes this late, as a busy host's sleeps do.
 void oversleepVirtualClock(std::int64_t nanoseconds);
+// The next virtual sleep alone wakes this much later still: a host that stalls once.
+void stallNextVirtualSleep(std::int64_t nanoseconds);
 void useRealClock();
 bool clockIsVirtual();
 
