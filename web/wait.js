@@ -6,8 +6,9 @@
 // least 4 ms once timers nest), and never early: a status read that sleeps
 // across the start of the retrace reports that retrace as a read polling
 // without pause would have (platform/pc/input_status.cpp), so a late wake-up
-// delays the copy a little but costs no frame, and nothing needs to wake early
-// and spin.
+// delays the copy a little, and costs a frame only once the next retrace has
+// begun before the program is back (docs/pacing.md); nothing needs to wake
+// early and spin.
 var pageWaitUntil = (function () {
   function sleep(ms) {
     return new Promise(function (resolve) { setTimeout(resolve, ms); });
