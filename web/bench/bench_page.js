@@ -1,9 +1,9 @@
-// node web/bench/bench_page.js WEB_BUILD ROUNDS [BEFORE_PAGE] [--busy]
+// node web/bench/bench_page.js WEB_BUILD ROUNDS [BEFORE_PAGE] [--busy] [--firefox]
 //
 // The demo page beside a minimal canvas page (web/bench/minimal.html), and
 // beside another build of the page when one is given, in one run and by
-// turns. Each sample is a fresh headless chromium that opens one page from
-// disk; it gives
+// turns. Each sample is a fresh headless chromium (or Debian's firefox-esr,
+// with --firefox) that opens one page from disk; it gives
 //   - the time from navigation to the first picture with something lit on it,
 //   - the CPU of all the browser's processes over 10 s, in cores,
 //   - the pictures put and the messages and timers posted each second,
@@ -19,7 +19,8 @@ const { launchChromium, countPageCalls } = require('../../tests/web/browser.js')
 
 const [webBuild, roundsText, ...rest] = process.argv.slice(2);
 const busy = rest.includes('--busy');
-const before = rest.find((a) => a !== '--busy');
+const firefox = rest.includes('--firefox');
+const before = rest.find((a) => !a.startsWith('--'));
 const rounds = Number(roundsText) || 7;
 const measured = 10000;  // ms of CPU measured
 const settle = 1000;   // ms after the first picture before measuring
@@ -48,8 +49,15 @@ const ticksPerSecond = 100;  // USER_HZ on Linux
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Firefox ESR, headless, over WebDriver BiDi, in a profile of its own.
+async function launchFirefox() {
+  const puppeteer = require(path.join(path.resolve(webBuild), 'npm', 'node_modules', 'puppeteer-core'));
+  return puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+                            args: ['--width=800', '--height=600'], defaultViewport: { width: 800, height: 600 } });
+}
+
 async function sample(file, isDemo) {
-  const browser = await launchChromium(path.resolve(webBuild));
+  const browser = firefox ? await launchFirefox() : await launchChromium(path.resolve(webBuild));
   try {
     const tab = await browser.newPage();
     await tab.evaluateOnNewDocument(countPageCalls);
@@ -111,7 +119,7 @@ async function main() {
   } finally {
     for (const s of spinners) s.kill();
   }
-  console.log(`\n${rounds} rounds${busy ? `, every core busy (${spinners.length} spinners)` : ''}; median (range)`);
+  console.log(`\n${firefox ? 'firefox' : 'chromium'}, ${rounds} rounds${busy ? `, every core busy (${spinners.length} spinners)` : ''}; median (range)`);
   for (const [name] of contenders) {
     const rs = results[name];
     console.log(`${name.padEnd(7)} cpu ${figure(rs.map((r) => r.cpu), 3)} cores   first picture ${figure(rs.map((r) => r.firstPicture), 1)} ms` +
