@@ -163,6 +163,8 @@ EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt3
 # DejaVu Sans Mono's block glyphs fall short of the cell here: no seam may show.
 VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
+# 963 x 720: a 960 x 720 box would reach the last text row, where xterm cuts a sixel image off.
+EXTENT=1000 VARS='' run_case 10 xterm-sixel-last-row key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 107x48 -e >"$results.10" &
 EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
 VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --deffont="$MONO" --fontsize=19 -e >"$results.8" &
 VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &

@@ -1,4 +1,5 @@
 // Sixel images at the top-left of the centred box, in sixel display mode.
+#include <algorithm>
 #include <chrono>
 
 #include "platform/terminal/sixel_encoder.h"
@@ -15,6 +16,13 @@ constexpr int kXtermPatchDisplayModeTurned = 369;
 // xterm shows no sixel image larger than its maxGraphicSize resource, by
 // default 1000 x 1000 (and does not say it when asked).
 constexpr int kXtermImageLimit = 1000;
+
+// How far down xterm shows an image: not into the last text row, which it
+// leaves out of an image that reaches it (a 960 x 720 picture in 48 rows of
+// 15 pixels lost its bottom 15). 0: no limit but the window.
+int xtermImageBottom(const TerminalGeometry& geometry, CellSize cell) {
+    return std::min(kXtermImageLimit, std::max(geometry.rows - 1, 1) * cell.height);
+}
 
 bool displayModeIsSet(const TerminalAnswers& answers) {
     return answers.xtermPatch == 0 || answers.xtermPatch >= kXtermPatchDisplayModeTurned;
@@ -33,11 +41,12 @@ class SixelDrawing final : public TerminalDrawing {
 public:
     explicit SixelDrawing(const TerminalAnswers& answers)
         : displayModeOn_(displayModeIsSet(answers) ? "\x1B[?80h" : "\x1B[?80l"),
-          imageLimit_(answers.xtermPatch > 0 ? kXtermImageLimit : 0) {}
+          xterm_(answers.xtermPatch > 0) {}
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         const CellSize cell = geometry.cell.known() ? geometry.cell : kAssumedCell;
-        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, imageLimit_, imageLimit_);
+        const int bottom = xterm_ ? xtermImageBottom(geometry, cell) : 0;
+        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, xterm_ ? kXtermImageLimit : 0, bottom);
         columns_ = SixelColumns(box_);
         out += displayModeOn_;
         out += kBlackScreen;
@@ -78,7 +87,7 @@ private:
     }
 
     const char* const displayModeOn_;
-    const int imageLimit_;
+    const bool xterm_;
     int maxScale_ = 0;
     std::chrono::steady_clock::time_point windowStart_{};
     int picturesInWindow_ = 0;

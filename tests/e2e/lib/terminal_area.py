@@ -74,8 +74,10 @@ def main():
 
     if mode in ('sixel', 'kitty'):
         # A centred box of w ends at (area + w) / 2: within the extent.
+        # xterm (the one with an extent) leaves the last text row out of an image that reaches it.
+        extent_h = min(extent, (rows - 1) * cell_h)
         room_w = min(area_w, 2 * extent - area_w) if extent else area_w
-        room_h = min(area_h, 2 * extent - area_h) if extent else area_h
+        room_h = min(area_h, 2 * extent_h - area_h) if extent else area_h
         scale = min(room_w // 320, room_h // 240)
         box_w, box_h = 320 * scale, 240 * scale
         box_l, box_t = (area_w - box_w) // 2, (area_h - box_h) // 2
