@@ -51,6 +51,8 @@ mkdir "$work/frames"
 (cd "$work" && "$build/vormistale-shot" --frames 1600 --fps 1000 "$work/frames" >/dev/null 2>&1) ||
   { echo "FAIL: vormistale-shot drew no frames"; exit 1; }
 
+# The report, for where it must stand on the main screen after each run.
+(cd "$work" && "$build/vormistale" </dev/null >"$work/report" 2>&1)
 base=$((200 + $$ % 300 * 100))  # well away from the X servers of other tests
 FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
 # run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
@@ -59,7 +61,7 @@ run_case() {
   local case_number=$1 name=$2 how=$3 levels=$4 mode=$5; shift 5
   local dir=$work/$name; mkdir "$dir"
   # xterm keeps a log of all it is sent: the end of the run can be read there.
-  [ "$1" = xterm ] && set -- "${@:1:$#-1}" -l -lf "$dir/xterm.log" -e
+  [ "$1" = xterm ] && [ "${!#}" = -e ] && set -- "${@:1:$#-1}" -l -lf "$dir/xterm.log" -e
   local out; out=$(
   exec 3>&1 >"$dir/log" 2>&1
   pass() { echo "ok: $*" >&3; }
@@ -82,7 +84,8 @@ run_case() {
   # The shell inside the terminal: its size, then the demo, then what it left.
   cat >"$dir/inner.sh" <<INNER
 echo \$\$ >"$dir/shell"
-python3 -c 'import fcntl,termios,struct; print(*struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' >"$dir/size"
+printf '\033]11;#ffffff\007\033]10;#000000\007'  # white around the text area, whatever the terminal's colours
+python3 "$here/lib/terminal_size.py" >"$dir/size"
 s0=\$(stty -g)
 cd "$dir" && env -u DISPLAY $VARS "$build/vormistale"
 echo \$? >"$dir/status"
@@ -147,7 +150,7 @@ PY
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
   # The text area: the black the picture screen is cleared to, on the white of the terminal.
-  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" >&3 ||
+  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" "$([ "$how" != SEGV ] && echo "$work/report")" >&3 ||
     { echo "FAIL: $name: the screenshots do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
   )
   printf '%s\n' "$out"
@@ -170,6 +173,13 @@ VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geom
 VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &
 # 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
 VARS='' run_case 9 kitty-stretched key exact kitty "${KITTY[@]}" -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
+wait
+VARS='' run_case 11 urxvt key cells cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
+VARS='' run_case 12 st key cells cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
+VARS='' run_case 13 xfce4-terminal key cells cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
+VARS='' run_case 14 konsole key exact kitty konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
+printf 'startup_message off\n' >"$work/screenrc"
+VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
 cat "$results".*
 failures=$(cat "$results".* | grep -c '^FAIL')

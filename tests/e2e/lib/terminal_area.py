@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR [EXTENT]
+"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR [EXTENT [REPORT]]
 
 Finds the terminal's text area in SHOT.png (the black the picture screen is
 cleared to, on the terminal's white), checks it is the size the terminal
 gives (SIZE: rows, columns, x pixels, y pixels), and checks the picture in
 it for MODE (sixel or kitty: picture_match's checks on the pixel box; cells:
 the picture lit only inside the 4:3 box of cells, from its top to its
-bottom). AFTER.png, taken after the run: no picture left (only greys: text).
+bottom). AFTER.png, taken after the run: no picture left (only greys: text), and
+where REPORT (the demo's report as text) is given, the report alone on the
+main screen: text in its rows only, each line starting where its own text
+does (nothing the run left before it, no report starting mid-screen).
 Prints ok:/FAIL: lines.
 """
 import os
@@ -123,6 +126,24 @@ def main():
     after = crop(after, aw, left, top, area_w, area_h)
     coloured = sum(1 for i in range(0, len(after), 3) if not (after[i] == after[i + 1] == after[i + 2]))
     report(coloured == 0, f'after the run: no picture left on the screen ({coloured} coloured pixels)')
+    if len(sys.argv) > 9 and sys.argv[9]:
+        # The rows of text cells and where each starts; the terminal's background is the commonest pixel.
+        pixels = [after[i:i + 3] for i in range(0, len(after), 3)]
+        background = max(set(pixels), key=pixels.count)
+        starts = {}
+        for row in range(rows):
+            # The middle of the row: descenders from the row above and accents from below stay out.
+            lit = [x for y in range(row * cell_h + cell_h // 4, row * cell_h + 3 * cell_h // 4) for x in range(area_w)
+                   if pixels[y * area_w + x] != background]
+            if lit:
+                starts[row] = (min(lit) // cell_w, max(lit) // cell_w)
+        lines = open(sys.argv[9]).read().split('\n')
+        want = {row: len(line) - len(line.lstrip(' ')) for row, line in enumerate(lines) if line.strip()}
+        # A cell alone (its outline may touch the next) where the report ends may be the cursor.
+        cursor = [row for row, (first, last) in starts.items() if row not in want and last - first <= 1]
+        shown = {row: first for row, (first, _) in starts.items() if row not in cursor}
+        report(shown == want, f'after the run: the report alone on the main screen, each line where it starts '
+               f'(text rows and first columns {shown}, the report {want})')
     return failures
 
 
