@@ -28,6 +28,13 @@ TEST(TerminalProbe, ReadsWhatRealTerminalsAnswer) {
          9, 18, 0, 0, 0, false, true, true, pc::TerminalMode::kitty},
         {"kitty elsewhere", "\x1B_Gi=31;OK\x1B\\\x1B_Gi=32;ENOENT:no such object\x1B\\\x1B[?62;c",
          0, 0, 0, 0, 0, false, true, false, pc::TerminalMode::kitty},
+        {"konsole 22.12", "\x1B[6;17;8t\x1B[4;476;880t\x1B_Gi=31;OK\x1B\\\x1B_Gi=32;ENOTSUPPORTED:\x1B\\"
+         "\x1BP>|Konsole 22.12.3\x1B\\\x1B[?1;0;256S\x1B[?1;0;256S\x1B[?62;1;4c",
+         8, 17, 0, 0, 256, true, true, false, pc::TerminalMode::sixel},
+        {"xfce4-terminal 1.0 (VTE 0.70)", "\x1B[4;456;800t\x1B[?80;2$y\x1B[?1;1S\x1B[?1;1S\x1B[?1;1S\x1B[?65;1;9c",
+         0, 0, 0, 2, 0, false, false, false, pc::TerminalMode::cells},
+        {"rxvt-unicode 9.30", "\x1B[4;316;496t\x1B[?80;0$y\x1B[?1;2c", 0, 0, 0, 0, 0, false, false, false, pc::TerminalMode::cells},
+        {"st 0.9", "\x1B[?6c", 0, 0, 0, 0, 0, false, false, false, pc::TerminalMode::cells},
         {"a plain VT100", "\x1B[?1;2c", 0, 0, 0, 0, 0, false, false, false, pc::TerminalMode::cells},
     };
     for (const Case& c : cases) {

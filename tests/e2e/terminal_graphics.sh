@@ -12,7 +12,7 @@
 # private fontconfig holding only DejaVu Sans Mono; xterm's bitmap font by its
 # X name), each case has its own home, cache and config folders (kitty keeps
 # its last window size there), and every window must lie within its screen.
-# Usage: terminal_graphics.sh BUILD_DIR SOURCE_DIR
+# Usage: terminal_graphics.sh BUILD_DIR SOURCE_DIR  (KEEP=1 keeps the screenshots)
 set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,8 +57,10 @@ base=$((200 + $$ % 300 * 100))  # well away from the X servers of other tests
 FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
 # run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
 # expected. EXTENT: the largest image the terminal shows (xterm's), if any.
+# ONLY=REGEX: just the cases whose names match (to look at one terminal).
 run_case() {
   local case_number=$1 name=$2 how=$3 levels=$4 mode=$5; shift 5
+  [[ $name =~ ${ONLY:-.} ]] || return 0
   local dir=$work/$name; mkdir "$dir"
   # xterm keeps a log of all it is sent: the end of the run can be read there.
   [ "$1" = xterm ] && [ "${!#}" = -e ] && set -- "${@:1:$#-1}" -l -lf "$dir/xterm.log" -e
@@ -150,7 +152,7 @@ PY
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
   # The text area: the black the picture screen is cleared to, on the white of the terminal.
-  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" "$([ "$how" != SEGV ] && echo "$work/report")" >&3 ||
+  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" "$([ "$how" != SEGV ] && echo "${REPORT:-$work/report}")" >&3 ||
     { echo "FAIL: $name: the screenshots do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
   )
   printf '%s\n' "$out"
@@ -177,9 +179,12 @@ wait
 VARS='' run_case 11 urxvt key cells cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
 VARS='' run_case 12 st key cells cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
 VARS='' run_case 13 xfce4-terminal key cells cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
-VARS='' run_case 14 konsole key exact kitty konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
+VARS='' run_case 14 konsole key percent sixel konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p ScrollBarPosition=2 -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
+# screen keeps no main screen apart by default: the picture is cleared at the end and the report
+# starts at the top-left (the line said before the picture went with it).
 printf 'startup_message off\n' >"$work/screenrc"
-VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
+grep -v '^texture.png' "$work/report" >"$work/report-alone"
+REPORT=$work/report-alone VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
 cat "$results".*
 failures=$(cat "$results".* | grep -c '^FAIL')

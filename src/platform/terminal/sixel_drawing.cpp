@@ -20,6 +20,8 @@ constexpr int kXtermImageLimit = 1000;
 // How far down xterm shows an image: not into the last text row, which it
 // leaves out of an image that reaches it (a 960 x 720 picture in 48 rows of
 // 15 pixels lost its bottom 15). 0: no limit but the window.
+int roundedUp(int value, int step) { return (value + step - 1) / step * step; }
+
 int xtermImageBottom(const TerminalGeometry& geometry, CellSize cell) {
     return std::min(kXtermImageLimit, std::max(geometry.rows - 1, 1) * cell.height);
 }
@@ -45,8 +47,15 @@ public:
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         const CellSize cell = geometry.cell.known() ? geometry.cell : kAssumedCell;
-        const int bottom = xterm_ ? xtermImageBottom(geometry, cell) : 0;
-        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, xterm_ ? kXtermImageLimit : 0, bottom);
+        const int right = xterm_ ? kXtermImageLimit : geometry.columns * cell.width;
+        const int bottom = xterm_ ? xtermImageBottom(geometry, cell) : geometry.rows * cell.height;
+        box_ = fitPixelBox(geometry.columns * cell.width, geometry.rows * cell.height, maxScale_, xterm_ ? right : 0,
+                           xterm_ ? bottom : 0);
+        // The image ends at a cell's edge: konsole paints the rest of a cell
+        // the image ends in with its own background, and of the column after
+        // the image's last (so there it runs to the window's right edge).
+        imageWidth_ = xterm_ ? std::min(roundedUp(box_.left + box_.width, cell.width), right) : right;
+        imageHeight_ = std::min(roundedUp(box_.top + box_.height, cell.height), bottom);
         columns_ = SixelColumns(box_);
         out += displayModeOn_;
         out += kBlackScreen;
@@ -59,7 +68,7 @@ public:
 
     void draw(const Picture& picture, std::string& out) override {
         const Picture shown = shown_->picture();
-        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, columns_, out);
+        encodeSixel(picture, haveShown_ ? &shown : nullptr, box_, columns_, out, imageWidth_, imageHeight_);
         next_->take(picture);
     }
 
@@ -93,6 +102,7 @@ private:
     int picturesInWindow_ = 0;
     int windowsSeen_ = 0, slowWindows_ = 0;
     PixelBox box_{};
+    int imageWidth_ = 0, imageHeight_ = 0;
     SixelColumns columns_{box_};  // box_'s, worked out once for every picture in it
     std::unique_ptr<PictureCopy> shown_ = std::make_unique<PictureCopy>(), next_ = std::make_unique<PictureCopy>();
     bool haveShown_ = false;

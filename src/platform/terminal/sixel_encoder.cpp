@@ -101,7 +101,7 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
 }
 
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, const SixelColumns& columns,
-                 std::string& out) {
+                 std::string& out, int imageWidth, int imageHeight) {
     if (shown && std::memcmp(picture.colours, shown->colours, 256 * 3) != 0) shown = nullptr;
     // Nothing changed: nothing to send.
     if (shown && std::memcmp(picture.pixels, shown->pixels, kPictureWidth * kPictureHeight) == 0) return;
@@ -109,9 +109,9 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     // P2 = 1: pixels not set keep what is there. The raster attributes say
     // square pixels and the size, from the window's corner.
     out += "\x1BP0;1;0q\"1;1;";
-    appendNumber(out, box.left + box.width);
+    appendNumber(out, std::max(imageWidth, box.left + box.width));
     out += ';';
-    appendNumber(out, box.top + box.height);
+    appendNumber(out, std::max(imageHeight, box.top + box.height));
     for (int i = 0; i < 256; ++i) {
         out += '#';
         appendNumber(out, i);

@@ -30,9 +30,12 @@ struct SixelColumns {
 // `shown`: the picture the terminal shows in the same box, or null where
 // that is not known (then every band is sent).
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, std::string& out);
-// The same with the box's columns worked out already.
+// The same with the box's columns worked out already, and the image's size
+// from the window's corner (its raster attributes) given: at least the box's
+// far corner, more to end the image at a cell's edge (konsole paints the rest
+// of the cells an image reaches with its own background). 0: the box's corner.
 void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& box, const SixelColumns& columns,
-                 std::string& out);
+                 std::string& out, int imageWidth = 0, int imageHeight = 0);
 
 // The sixel percentage for an 8-bit level.
 int sixelLevel(std::uint8_t level);

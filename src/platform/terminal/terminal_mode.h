@@ -1,6 +1,7 @@
 #pragma once
 // Which way the picture goes: the best the terminal proves it shows (kitty
-// graphics, then sixel, then cells), unless VORMISTALE_TERMINAL names one.
+// graphics, then sixel, then cells; in konsole sixel before kitty graphics),
+// unless VORMISTALE_TERMINAL names one.
 // Behind a multiplexer (tmux, screen), which swallows graphics unless told
 // otherwise and answers the queries itself, cells.
 #include <string>
@@ -18,6 +19,10 @@ struct ModeChoice {
     TerminalMode mode;
     std::string problem;  // a line for the user where VORMISTALE_TERMINAL names no mode
 };
+
+// The line for the user where `forced` (VORMISTALE_TERMINAL) names no mode;
+// empty where it names one or is not set.
+std::string forcedModeProblem(const char* forced);
 
 // forced: VORMISTALE_TERMINAL (null or empty: choose).
 ModeChoice chooseTerminalMode(const TerminalAnswers& answers, bool multiplexer, const char* forced);

@@ -86,22 +86,28 @@ public:
         }
         catchTerminalSignals({inputIsTerminal_, savedInput_, keyInputSettings(savedInput_)});
         const bool multiplexer = insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+        const char* forced = std::getenv("VORMISTALE_TERMINAL");
+        // Said on the main screen, where it stays.
+        const std::string problem = forcedModeProblem(forced);
+        if (!problem.empty()) writeAll(STDERR_FILENO, (problem + "\n").data(), problem.size() + 1);
+        // The queries go out on the picture screen: what a terminal makes of
+        // one it does not know (rxvt-unicode prints kitty's as text, st
+        // scrolls at XTSMGRAPHICS) is cleared with the first picture and
+        // leaves the main screen as it was.
+        writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
         // The answers come on the input, which must be the terminal.
         if (inputIsTerminal_ && output_ >= 0) {
             setGraphicsRelease(nullptr, 0, removeProbeObject);
             answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds, input_);
             lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;
         }
-        const ModeChoice choice = chooseTerminalMode(answers_, multiplexer, std::getenv("VORMISTALE_TERMINAL"));
-        if (!choice.problem.empty()) writeAll(STDERR_FILENO, (choice.problem + "\n").data(), choice.problem.size() + 1);
-        mode_ = choice.mode;
+        mode_ = chooseTerminalMode(answers_, multiplexer, forced).mode;
         if (mode_ == TerminalMode::kitty) drawing_ = kittyDrawing(answers_.kittySharedMemory);
         else if (mode_ == TerminalMode::sixel) drawing_ = sixelDrawing(answers_);
         else drawing_ = cellDrawing(depth_);
         graphicsLeave_ = graphicsLeave(mode_, answers_);
         setGraphicsRelease(graphicsLeave_.data(), graphicsLeave_.size(),
                            mode_ == TerminalMode::kitty ? removeKittyFrames : nullptr);
-        writeAll(STDOUT_FILENO, kEnterPictureScreen, sizeof kEnterPictureScreen - 1);
         startWriter();
     }
 

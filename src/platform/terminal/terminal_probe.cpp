@@ -60,6 +60,7 @@ void readStringSequence(char kind, std::string_view body, TerminalAnswers& answe
     if (kind == 'P' && body.substr(0, 2) == ">|") {  // XTVERSION: DCS > | name ST
         const std::string_view name = body.substr(2);
         if (name.substr(0, 6) == "XTerm(") numbers(name.substr(6), &answers.xtermPatch, 1);
+        if (name.substr(0, 8) == "Konsole ") answers.konsole = true;
     } else if (kind == '_' && !body.empty() && body[0] == 'G') {  // kitty: APC G i=N ; OK ST
         int id = 0;
         if (body.substr(1, 2) == "i=") numbers(body.substr(3), &id, 1);

@@ -16,6 +16,7 @@ struct TerminalAnswers {
     bool kitty = false;                     // the kitty graphics query answered OK
     bool kittySharedMemory = false;         // ... and the one through shared memory too
     int xtermPatch = 0;                     // XTVERSION's "XTerm(N)"; 0: not xterm
+    bool konsole = false;                   // XTVERSION's "Konsole ..."
     int sixelDisplayMode = 0;               // DECRQM of mode 80: 1 set, 2 reset, 0 unknown
     int colourRegisters = 0;                // XTSMGRAPHICS: sixel colour registers, the last said (0: none)
     bool attributesSeen = false;            // the last answer came: nothing more is on its way

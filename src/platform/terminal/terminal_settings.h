@@ -9,8 +9,11 @@ namespace pc {
 // The picture screen: the alternate screen, cleared, with the cursor hidden.
 inline constexpr char kEnterPictureScreen[] = "\x1B[?1049h\x1B[?25l\x1B[0m\x1B[2J";
 // Back to the main screen as it was. CAN first ends any escape sequence a
-// cut-off picture write left open, SGR 0 leaves no colours behind.
-inline constexpr char kLeavePictureScreen[] = "\x18\x1B[0m\x1B[?25h\x1B[?1049l";
+// cut-off picture write left open, SGR 0 leaves no colours behind. The
+// picture is cleared first and the cursor put home: where the alternate
+// screen is not kept apart (screen, by default) the report then starts at
+// the left margin of an empty screen, not after the picture's last cell.
+inline constexpr char kLeavePictureScreen[] = "\x18\x1B[0m\x1B[H\x1B[2J\x1B[?25h\x1B[?1049l";
 // Before drawing at a new size: plain colours, whole screen cleared.
 inline constexpr char kClearScreen[] = "\x1B[0m\x1B[2J";
 
