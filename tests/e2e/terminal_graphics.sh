@@ -17,7 +17,7 @@ set -u
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/common.sh"
-for tool in Xvfb xterm mlterm kitty xdotool xwininfo import convert python3; do
+for tool in Xvfb xterm mlterm kitty urxvt st xfce4-terminal konsole screen xdotool xwininfo import convert python3; do
   command -v $tool >/dev/null || { echo "not installed: $tool"; exit 77; }
 done
 font_file=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf  # fonts-dejavu-core
