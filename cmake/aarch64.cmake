@@ -37,9 +37,11 @@ if(VORMISTALE_AARCH64_ROOT)
   # Debian keeps SDL2's configuration header in the multiarch folder.
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${VORMISTALE_AARCH64_ROOT}/usr/include/aarch64-linux-gnu)
-  # What those libraries link in turn is found there too.
+  # What those libraries link in turn is found there too. A plain variable,
+  # not the cache's flags (which only a folder's first configure sets): a
+  # folder configured first without the window gets them when it is added.
   set(libs ${VORMISTALE_AARCH64_ROOT}/usr/lib/aarch64-linux-gnu)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${libs}:${libs}/pulseaudio:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu")
+  set(CMAKE_EXE_LINKER_FLAGS "-Wl,-rpath-link,${libs}:${libs}/pulseaudio:${VORMISTALE_AARCH64_ROOT}/lib/aarch64-linux-gnu")
   # The programs run on this machine through Debian's qemu-user, with those libraries.
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${VORMISTALE_AARCH64_ROOT})
 else()

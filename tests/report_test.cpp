@@ -60,6 +60,10 @@ struct RateCase {
     const char* printed;
 };
 
+// Names each case in the test list by its figures, never by its bytes (the
+// pointer among them would change the name with every build).
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.frames << " frames in " << c.ticks << " ticks"; }
+
 class RateLine : public testing::TestWithParam<RateCase> {};
 
 TEST_P(RateLine, PrintsTheRateInTheDefaultFormat) {

@@ -32,13 +32,14 @@ fi
 : >"$apt/status"
 aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts" -o Dir::State::Lists="$apt/lists"
          -o Dir::Cache="$apt/cache" -o Dir::State::status="$apt/status"
-         -o APT::Architecture="$arch" -o APT::Architectures::="$arch")
+         -o APT::Architecture="$arch" -o APT::Architectures::="$arch"
+         -o APT::Sandbox::User="$(id -un)")  # as in debian-source.sh: no note that _apt cannot reach DIR
 echo "fetching Debian's $arch packages of ${wanted[*]} ${alone[*]}" >&2
 apt-get "${aptopts[@]}" update -qq
 # What the packages need at run time: their dependencies, followed to the end.
 needed=$(apt-cache "${aptopts[@]}" depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
            --no-replaces --no-enhances "${wanted[@]}" | grep -v -e '^ ' -e '^<' | sort -u)
-(cd "$apt/debs" && apt-get "${aptopts[@]}" download -qq $needed "${alone[@]}" 2>&1 | grep -v 'unsandboxed' >&2 || true)
+(cd "$apt/debs" && apt-get "${aptopts[@]}" download -qq $needed "${alone[@]}")
 
 # Unpacked in a scratch folder and moved into place at the end, so an
 # interrupted call leaves nothing that looks finished.

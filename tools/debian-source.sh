@@ -18,10 +18,13 @@ if [ -f "$mirror" ]; then
 else
   grep -h '^deb ' /etc/apt/sources.list | head -n 1 | sed 's/^deb /deb-src /' >"$apt/parts/debian-src.list"
 fi
+# apt fetches as the user it runs as: its _apt user, to which it otherwise
+# drops, may not reach DIR (in root's home), and each fetch would then say so.
 aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
-         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
+         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)")
 echo "fetching the $* source packages" >&2
 apt-get "${aptopts[@]}" update -qq
 src=$dir/src
 rm -rf "$src" && mkdir -p "$src"
-(cd "$src" && apt-get "${aptopts[@]}" source -qq "$@" 2>&1 | grep -v -e '^dpkg-source: info' -e 'unsandboxed' >&2 || true)
+# dpkg-source's notes on each step are left out; a failure still fails.
+(cd "$src" && apt-get "${aptopts[@]}" source -qq "$@" > >(grep -v '^dpkg-source: info' >&2) 2>&1)
