@@ -172,13 +172,13 @@ std::string choosePalette(const std::uint8_t* srgb, PaletteFrom from, float dith
     if (std::string why = searchPalettes(srgb, colours, dither, search); !why.empty()) return why;
     // Where the plain way is all but exact (a smooth gradient), 1.3 times its
     // image error leaves the search no room: the bound's floor then widens it,
-    // and the search is made again within that.
+    // and the search is made again within that (kept where it does better).
     const double widened = imageBoundFor(plain.imageError);
     if (search.best().shadeError > kShadeGoal * plain.shadeError && widened > search.bound()) {
         Search wider(srgb, widened);
         wider.tried.push_back(std::move(plain));
         if (std::string why = searchPalettes(srgb, colours, dither, wider); !why.empty()) return why;
-        search = std::move(wider);
+        if (wider.best().shadeError < search.best().shadeError) search = std::move(wider);
     }
 
     const Tried& best = search.best();
