@@ -3,9 +3,11 @@
 #                              SECONDS from its seed corpus
 # fuzz/run.sh TARGET --seeds   builds them and runs every seed of TARGET once
 # TARGET: texture (the demo's texture loader, seeds in fuzz/corpus),
-#         picture (the texture maker's picture reading, seeds in fuzz/picture-corpus) or
+#         picture (the texture maker's picture reading, seeds in fuzz/picture-corpus),
 #         terminal (the terminal presenter's reading of what a terminal sends and
-#         the sizes it says, seeds in fuzz/terminal-corpus)
+#         the sizes it says, seeds in fuzz/terminal-corpus) or
+#         header (the page's reading of a picture's header, those seeds and
+#         the WebP, AVIF and SVG ones in fuzz/header-corpus)
 #
 # The targets are built with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, against zlib, libpng, libjpeg-turbo, giflib and
@@ -19,15 +21,16 @@
 # folder); FUZZ_JOBS, fuzzing processes in parallel (default 1).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-usage="usage: fuzz/run.sh texture|picture|terminal SECONDS|--seeds"
+usage="usage: fuzz/run.sh texture|picture|terminal|header SECONDS|--seeds"
 case "${1:-}" in --help|-h) echo "$usage"; exit 0 ;; esac
 [ $# -eq 2 ] || { echo "fuzz/run.sh: $usage" >&2; exit 2; }
 case "$1" in
   # The loader's own limit is 64 MB a texture; the maker's decoders may take 448 MB.
-  texture) target=texture_fuzzer seeds=$here/corpus rss=256 dict=(-dict="$here/png.dict") ;;
-  picture) target=picture_fuzzer seeds=$here/picture-corpus rss=768 dict=() ;;
+  texture) target=texture_fuzzer seeds=("$here/corpus") rss=256 dict=(-dict="$here/png.dict") ;;
+  picture) target=picture_fuzzer seeds=("$here/picture-corpus") rss=768 dict=() ;;
   # The presenter's own limit is 64 MB whatever the terminal says.
-  terminal) target=terminal_fuzzer seeds=$here/terminal-corpus rss=256 dict=(-dict="$here/terminal.dict") ;;
+  terminal) target=terminal_fuzzer seeds=("$here/terminal-corpus") rss=256 dict=(-dict="$here/terminal.dict") ;;
+  header) target=picture_header_fuzzer seeds=("$here/picture-corpus" "$here/header-corpus") rss=256 dict=() ;;
   *) echo "fuzz/run.sh: $usage" >&2; exit 2 ;;
 esac
 case "$2" in
@@ -63,16 +66,17 @@ export ASAN_OPTIONS=quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 options=(-rss_limit_mb=$rss -timeout=10 -close_fd_mask=3 -artifact_prefix="$build/findings/$1-")
 set +e
 if [ "$mode" = seeds ]; then
-  "$build/$target" "${options[@]}" "$seeds"/* 2>&1 | grep -v '^Running: \|^Executed '
+  files=(); for folder in "${seeds[@]}"; do files+=("$folder"/*); done
+  "$build/$target" "${options[@]}" "${files[@]}" 2>&1 | grep -v '^Running: \|^Executed '
   status=${PIPESTATUS[0]}
   [ "$status" -eq 0 ] || { echo "fuzz: a seed gave a finding, saved in $build/findings/" >&2; exit 1; }
-  echo "fuzz: all $(ls "$seeds" | wc -l) $1 seeds ran without a finding"
+  echo "fuzz: all ${#files[@]} $1 seeds ran without a finding"
   exit 0
 fi
 # New inputs go to the build folder's corpus; the committed seeds are only read.
 if [ "$jobs" -gt 1 ]; then options+=(-fork="$jobs"); fi
 "$build/$target" "${options[@]}" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-  "$build/corpus-$1" "$seeds" 2>&1 | tee "$log"
+  "$build/corpus-$1" "${seeds[@]}" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
   echo "fuzz: a finding, saved in $build/findings/" >&2

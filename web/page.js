@@ -51,13 +51,19 @@ var page = (function () {
   // A modifier key alone is no key press, as on the PC's keyboard buffer.
   var modifiers = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock',
                            'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'OS', 'Symbol', 'SymbolLock']);
+  // Tab moves the focus to the controls, as on any page.
   addEventListener('keydown', function (event) {
-    if (modifiers.has(event.key) || event.repeat || onControls(event)) return;
+    if (modifiers.has(event.key) || event.key === 'Tab' || event.repeat || onControls(event)) return;
     input();
   });
 
   function onControls(event) { return event.target.closest && event.target.closest('.controls'); }
+  // Browsers without element full screen (Safari before 16.4 unprefixed it,
+  // the iPhone's has none) offer no button for it, and a double-click does nothing.
+  var canFullscreen = !!document.documentElement.requestFullscreen && document.fullscreenEnabled !== false;
+  if (!canFullscreen) document.getElementById('fullscreen').hidden = true;
   function toggleFullscreen() {
+    if (!canFullscreen) return;
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(function () {});
   }
@@ -102,7 +108,7 @@ var page = (function () {
         photo.forget();
         shared.offerTexture(bytes, null);
       } else {
-        photo.make(file);
+        photo.make({ name: file.name, bytes: bytes });
       }
     });
   }

@@ -59,38 +59,46 @@ var photo = (function () {
       return name + ': made a ' + m.colours + '-colour texture (shade error ' + m.shadeError.toFixed(1) +
              ', plain ' + answer.plainShadeError.toFixed(1) + ')';
     }
-    if (answer.refused === 'too big') {
-      return name + ': ' + answer.width + ' x ' + answer.height + ' pixels is more than the page takes (' +
-             answer.most + '); the default texture runs';
-    }
-    if (answer.refused) return name + ' is not a picture this browser can open; the default texture runs';
+    if (answer.refused) return name + ': ' + answer.refused + '; the default texture runs';
+    if (answer.undecodable) return name + ' is not a picture this browser can open; the default texture runs';
     return name + ': the texture maker failed (' + answer.failed + '); the default texture runs';
   }
 
-  function make(file) {
+  // Decodes the picture on the page's thread, for a worker that cannot.
+  function decodeForWorker(job, bytes) {
+    createImageBitmap(new Blob([bytes]), { imageOrientation: 'from-image', premultiplyAlpha: 'none',
+                                           colorSpaceConversion: 'default' })
+      .then(function (bitmap) { job.postMessage({ bitmap: bitmap }, [bitmap]); },
+            function () { job.postMessage({ bitmap: null }); });
+  }
+
+  // picture: { name, bytes }, the file's name and its bytes.
+  function make(picture) {
     stop();
-    current = file;
+    current = picture;
     download.hidden = true;
     var started = performance.now();
     var stage = stages.decoding;
     document.body.classList.add('making');
-    ticker = setInterval(function () { showProgress(file.name, started, stage); }, 100);
+    ticker = setInterval(function () { showProgress(picture.name, started, stage); }, 100);
     var made = null;
     var ask = asked;
     function refuse(answer) {
       stop();
       current = null;
-      page.refuseTexture(said(file.name, answer));
+      page.refuseTexture(said(picture.name, answer));
     }
     makerParts().then(function (parts) {
       if (ask !== asked) return;  // another picture came meanwhile, or one the loader takes
       var job = worker = new Worker(parts.url);
       job.onmessage = function (event) {
         var answer = event.data;
-        if (answer.progress) {
+        if (answer.decodeOnPage) {
+          decodeForWorker(job, picture.bytes);
+        } else if (answer.progress) {
           var at = answer;
           stage = function () { return stages[at.progress](at); };
-          showProgress(file.name, started, stage);
+          showProgress(picture.name, started, stage);
         } else if (answer.made) {
           // On the column at once; what was made is said when the figure to compare with comes.
           made = answer.made;
@@ -102,7 +110,7 @@ var photo = (function () {
           page.offerTexture(made.png, null);
         } else if (made) {
           stop();
-          page.sayOfTexture(made.png, said(file.name, { made: made, plainShadeError: answer.plainShadeError }));
+          page.sayOfTexture(made.png, said(picture.name, { made: made, plainShadeError: answer.plainShadeError }));
         } else {
           refuse(answer);
         }
@@ -112,7 +120,7 @@ var photo = (function () {
         event.preventDefault();
         refuse({ failed: event.message || 'it stopped' });
       };
-      job.postMessage({ file: file, stretch: fit.value === 'stretch', tile: tile.checked, wasm: parts.wasm });
+      job.postMessage({ bytes: picture.bytes, stretch: fit.value === 'stretch', tile: tile.checked, wasm: parts.wasm });
     }, function (error) {
       if (ask === asked) refuse({ failed: 'it cannot be unpacked: ' + (error && error.message || error) });
     });

@@ -25,7 +25,22 @@ function pageUnpacked(element) {
     .pipeThrough(new DecompressionStream('gzip'));
 }
 
+// What the page needs of the browser, named when it is missing: the demo's
+// script says so in one line (page.js).
+function pageMissing() {
+  var missing = ['WebAssembly', 'ReadableStream', 'DecompressionStream'].filter(function (name) {
+    return typeof window[name] === 'undefined';
+  });
+  return missing.length ? 'it has no ' + missing.join(' and ') : '';
+}
+
 var pageModule = (function () {
+  var missing = pageMissing();
+  if (missing) {
+    var refused = Promise.reject(new Error(missing));
+    refused.catch(function () {});  // said once the demo's script is there
+    return refused;
+  }
   var unpacked = pageUnpacked(document.getElementById('module'));
   performance.mark('decoded');
   var wasm = new Response(unpacked, { headers: { 'Content-Type': 'application/wasm' } });

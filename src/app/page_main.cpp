@@ -60,8 +60,10 @@ bool loaderTakes(std::FILE* stream) {
 }
 
 // The frame at `ticks`, drawn with the demo's own steps and left on the
-// canvas until a key, click, tap, texture or another still frame comes.
+// canvas until a key, click, tap, texture or another still frame comes; the
+// report of a run before it goes.
 void showStillFrame(std::int64_t ticks) {
+    pc::clearPageConsole();
     createScene();
     screen = new Screen;
     uploadPalette();

@@ -54,4 +54,16 @@ async function pixelsDifferingFromNative(page, nativeBuild, texture, ticks) {
   }
 }
 
-module.exports = { openPage, waitForState, controlsShown, canvasPixels, pixelsDifferingFromNative };
+// Waits until the canvas shows the native tool's frame at `ticks`, for up
+// to `seconds`: a frame typed in comes a refresh or so after the page says
+// it opened its picture. Returns the pixels that still differ.
+async function waitForNativeFrame(page, nativeBuild, texture, ticks, seconds = 3) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const { differing } = await pixelsDifferingFromNative(page, nativeBuild, texture, ticks);
+    if (differing === 0 || Date.now() > end) return differing;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+module.exports = { openPage, waitForState, controlsShown, canvasPixels, pixelsDifferingFromNative, waitForNativeFrame };

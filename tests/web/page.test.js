@@ -14,7 +14,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { launchChromium, countPageCalls } = require('./browser.js');
-const { openPage, waitForState, controlsShown, canvasPixels, pixelsDifferingFromNative } = require('./demo_page.js');
+const { openPage, waitForState, controlsShown, canvasPixels, pixelsDifferingFromNative, waitForNativeFrame } = require('./demo_page.js');
 const { readPalettePng, writeRandomTexture } = require('./palette_png.js');
 
 const webBuild = path.resolve(process.env.WEB_BUILD || 'build-web');
@@ -25,11 +25,13 @@ const defaultTexture = path.join(assets, 'texture.png');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let browser, server, serverAddress, work;
+const served = [];  // the addresses the browser asked the server for
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'vormistale-page-'));
   browser = await launchChromium(webBuild);
   server = http.createServer((request, response) => {
+    served.push(request.url);
     if (request.url.split('#')[0] !== '/vormistale.html') {
       response.writeHead(404).end();
       return;
@@ -94,6 +96,7 @@ for (const [where, address] of [['from disk (file://)', () => 'file://' + pageFi
     await page.screenshot({ path: path.join(work, 'running.png') });
     assert.deepEqual(page.errors, []);
     await page.close();
+    assert.ok(served.every((url) => url === '/vormistale.html'), `asked of the server: ${served}`);
   });
 }
 
@@ -189,7 +192,7 @@ test('a #t= typed into the running page shows that frame at once; a tap starts t
   await page.evaluate(() => { location.hash = '#t=31456'; });
   await page.waitForFunction(() => document.body.dataset.pictures > 2, { timeout: 3000 });
   await waitForState(page, 'still', 3);
-  assert.equal((await pixelsDifferingFromNative(page, nativeBuild, defaultTexture, 31456)).differing, 0,
+  assert.equal(await waitForNativeFrame(page, nativeBuild, defaultTexture, 31456), 0,
                'pixels that differ from the second native frame');
   assert.equal(await page.evaluate(() => window.sameDocument), true, 'the page was not loaded again');
   await page.touchscreen.tap(400, 300);
@@ -245,10 +248,11 @@ async function dropFile(page, name, content) {
 }
 
 const brokenFiles = [
-  ['a PNG cut short', () => fs.readFileSync(defaultTexture).subarray(0, 300)],
-  ['a text file', () => Buffer.from('hello, not a png at all\n')],
+  ['a PNG cut short', () => fs.readFileSync(defaultTexture).subarray(0, 300), 'broken.png: the file is cut short'],
+  ['a text file', () => Buffer.from('hello, not a png at all\n'),
+   'broken.png: not a picture the page takes (PNG, JPEG, GIF, BMP, WebP, AVIF)'],
 ];
-for (const [what, bytes] of brokenFiles) {
+for (const [what, bytes, said] of brokenFiles) {
   test(`a dropped file that is no picture (${what}): one line says so, and the default texture runs again`, async () => {
     const page = await openPage(browser, 'file://' + pageFile);
     await waitForState(page, 'running');
@@ -260,7 +264,7 @@ for (const [what, bytes] of brokenFiles) {
     await dropFile(page, 'broken.png', bytes());
     await page.waitForFunction(() => document.body.dataset.state === 'running' && page.console.text().length > 0,
                                { timeout: 5000 });
-    assert.equal(await consoleText(page), 'broken.png is not a picture this browser can open; the default texture runs\n');
+    assert.equal(await consoleText(page), `${said}; the default texture runs\n`);
     await assertAnimates(page);
     assert.equal(foreignPixels(await canvasPixels(page), readPalettePng(defaultTexture).palette), 0,
                  'pixels in colours the default texture does not have');
@@ -325,3 +329,101 @@ for (const [how, toggle] of Object.entries(toggleFullScreen)) {
     await page.close();
   });
 }
+
+// The contrast of two sRGB colours, as WCAG measures it.
+function contrast(a, b) {
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+// At rest (nothing hovered or focused), over the page's black: each control's
+// text against its face, and the hint against the black, with the controls'
+// opacity; each control's size, and the room between them.
+async function controlsAtRest(page) {
+  await page.mouse.move(5, 5);
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  return page.evaluate(() => {
+    const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const controls = document.querySelector('.controls');
+    // Headless chromium says it has no hover, as a phone: at rest under a
+    // mouse the controls have the opacity of their own rule.
+    const rule = [...document.styleSheets[0].cssRules].find((r) => r.selectorText === '.controls');
+    const opacity = Math.min(Number(getComputedStyle(controls).opacity), Number(rule.style.opacity));
+    const shown = [...controls.querySelectorAll('button, label, select, summary')].filter((e) => e.offsetWidth > 0);
+    const boxes = shown.map((e) => e.getBoundingClientRect());
+    return {
+      opacity,
+      controls: shown.map((e, i) => ({ name: e.textContent.trim() || e.id, color: rgb(getComputedStyle(e).color),
+                                       face: rgb(getComputedStyle(e).backgroundColor), width: boxes[i].width,
+                                       height: boxes[i].height })),
+      hint: rgb(getComputedStyle(document.getElementById('hint-still')).color),
+      fullscreen: !document.getElementById('fullscreen').hidden,
+    };
+  });
+}
+const dimmed = (rgb, opacity) => rgb.map((v) => v * opacity);
+
+test('the controls read at 4.5:1 or more at rest, 24 px square or more; on a phone at full strength and 44 px', async () => {
+  for (const [what, viewport, least] of [['a desktop', { width: 800, height: 600 }, 24],
+                                           ['a phone', { width: 390, height: 844, hasTouch: true, isMobile: true,
+                                                         deviceScaleFactor: 3 }, 44]]) {
+    const page = await openPage(browser, 'file://' + pageFile + '#t=31456');
+    await page.setViewport(viewport);
+    await waitForState(page, 'still');
+    await controlsShown(page);
+    const look = await controlsAtRest(page);
+    if (least === 44) {
+      assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.controls')).opacity), '1',
+                   'a phone has no hover to bring the controls up');
+    }
+    assert.ok(look.fullscreen, 'full screen is offered where the browser has it');
+    for (const control of look.controls) {
+      const ratio = contrast(dimmed(control.color, look.opacity), dimmed(control.face, look.opacity));
+      assert.ok(ratio >= 4.5, `${what}: ${control.name} at ${ratio.toFixed(2)}:1`);
+      assert.ok(control.width >= least && control.height >= least,
+                `${what}: ${control.name} is ${control.width} x ${control.height} px`);
+    }
+    assert.ok(contrast(look.hint, [0, 0, 0]) >= 4.5, `${what}: the hint at ${contrast(look.hint, [0, 0, 0])}:1`);
+    await page.screenshot({ path: path.join(work, `controls-${least}.png`) });
+    await page.close();
+  }
+});
+
+// What an older browser lacks, taken away before the page's scripts run.
+const missingFeatures = {
+  'element full screen': () => { delete Element.prototype.requestFullscreen; },
+  'DecompressionStream': () => { delete window.DecompressionStream; },
+};
+
+test('without element full screen no button is offered, and a double-click does nothing and throws nothing', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(missingFeatures['element full screen']);
+  await page.goto('file://' + pageFile);
+  await waitForState(page, 'running');
+  await controlsShown(page);
+  assert.equal(await page.$eval('#fullscreen', (button) => button.offsetWidth), 0, 'the full screen button is hidden');
+  await page.mouse.click(400, 300, { clickCount: 2 });
+  await sleep(500);
+  assert.equal(await state(page), 'running');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('without DecompressionStream the page says in one line why the demo cannot start', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(missingFeatures.DecompressionStream);
+  await page.goto('file://' + pageFile);
+  await page.waitForFunction(() => page.console.text().length > 0, { timeout: 5000 });
+  await sleep(300);
+  assert.equal(await consoleText(page), 'The demo cannot start in this browser: it has no DecompressionStream\n');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

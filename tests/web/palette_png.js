@@ -98,6 +98,7 @@ function writeRgbaPng(file, width, height, rgba) {
     chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
 }
 
+module.exports.pngChunk = chunk;
 module.exports.writePalettePng = writePalettePng;
 module.exports.writeRgbaPng = writeRgbaPng;
 module.exports.writeRandomTexture = writeRandomTexture;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# tests/web/run.sh TEST NATIVE_BUILD WEB_BUILD: runs tests/web/TEST.test.js
-# with node's test runner against the two builds. Skips (status 77) when the
-# web build or its browser packages are missing: ./test.sh makes both
-# (web/build.sh, web/install-test-deps.sh).
+# tests/web/run.sh TEST NATIVE_BUILD WEB_BUILD [ENGINE]: runs
+# tests/web/TEST.test.js with node's test runner against the two builds, in
+# ENGINE (chromium, firefox or webkit) where the test takes one. Skips (status
+# 77) when the web build or its browser packages are missing: ./test.sh makes
+# both (web/build.sh, web/install-test-deps.sh).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 native=$(cd "$2" && pwd)
@@ -13,4 +14,8 @@ fi
 if [ "$1" != frames ] && [ ! -d "$web/npm/node_modules/puppeteer-core" ]; then
   echo "no puppeteer-core in $web/npm (web/install-test-deps.sh installs it)"; exit 77
 fi
-WEB_BUILD=$web NATIVE_BUILD=$native exec node --test "$here/$1.test.js"
+case "${4:-}" in
+  firefox) command -v firefox-esr >/dev/null || { echo "no firefox-esr (web/install-test-deps.sh installs it)"; exit 77; } ;;
+  webkit) command -v WebKitWebDriver >/dev/null || { echo "no WebKitWebDriver (web/install-test-deps.sh installs it)"; exit 77; } ;;
+esac
+ENGINE=${4:-chromium} WEB_BUILD=$web NATIVE_BUILD=$native exec node --test "$here/$1.test.js"

@@ -1,19 +1,28 @@
 // The texture maker's worker (the C++ side is page_texture_maker.cpp). It
-// takes one message, { file, stretch, tile, wasm }, wasm the maker's module
-// (the page carries it beside this script), and answers with progress
-// messages, then one of:
+// takes one message, { bytes, stretch, tile, wasm }, bytes the file's and
+// wasm the maker's module (the page carries it beside this script), and
+// answers with progress messages, then one of:
 //   { made: { png, shadeError, colours, width, height } }, and after it
 //       { plainShadeError }, the figure of the plain way to compare with
-//   { refused: 'not a picture' }      the browser cannot decode the file
-//   { refused: 'too big', width, height, most }
-//   { failed: why }                   the maker itself failed
+//   { refused: words }      what the file's header says against it ("the file is cut short")
+//   { undecodable: true }   the browser cannot decode the file
+//   { failed: why }         the maker itself failed
 // The texture goes out before the plain way's figure is worked out, so
 // that the column shows it the sooner.
-// The browser decodes the file here, off the page's thread, with the
-// picture's EXIF orientation applied as the browser shows it.
+//
+// The file's header is read first (its size, whether it is whole): a browser
+// decodes the whole picture before it tells its size, gigabytes for a small
+// file that states 20000 x 20000 pixels, and takes a picture cut short as
+// whatever part of it came. Then the browser decodes it here, off the page's
+// thread, with the picture's EXIF orientation applied as the browser shows
+// it; where a worker cannot read the bytes as a picture (WebKit's, in a page
+// opened from disk), it asks the page to decode them: { decodeOnPage: true },
+// answered with { bitmap } or { bitmap: null }.
 var makerReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
+var fromPage = function () {};
 var makerJob = new Promise(function (resolve) {
   self.onmessage = function (event) {
+    self.onmessage = function (answer) { fromPage(answer.data); };
     resolve(event.data);
     take(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
   };
@@ -27,13 +36,40 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
   return {};  // the exports come through receiveInstance
 };
 
-// The most pixels the native maker takes (picture_file.cpp), and what fits
-// in this worker's memory.
+function askPage(question) {
+  return new Promise(function (resolve) {
+    fromPage = resolve;
+    postMessage(question);
+  });
+}
+
+// The most pixels the native maker takes (picture_limits.h): the header's
+// check stops any picture beyond them, and this one a decoder that disagrees.
 var kMostPixels = 64 * 1024 * 1024;
 
-async function decodedPixels(file) {
-  var bitmap = await createImageBitmap(file, { imageOrientation: 'from-image', premultiplyAlpha: 'none',
-                                              colorSpaceConversion: 'default' });
+// Why the file's header says no (null: decode it), and whether its pixels may be transparent.
+function headerVerdict(bytes) {
+  var at = _malloc(Math.max(bytes.length, 1));
+  if (!at) return { refusal: 'it does not fit in the page\'s memory' };
+  HEAPU8.set(bytes, at);
+  var refusal = _pageHeaderRefusal(at, bytes.length);
+  _free(at);
+  return { refusal: refusal ? UTF8ToString(refusal) : null, mayHaveAlpha: _pageHeaderMayHaveAlpha() !== 0 };
+}
+
+async function decodedBitmap(bytes) {
+  var options = { imageOrientation: 'from-image', premultiplyAlpha: 'none', colorSpaceConversion: 'default' };
+  try {
+    return await createImageBitmap(new Blob([bytes]), options);
+  } catch (error) {
+    var answer = await askPage({ decodeOnPage: true });
+    if (!answer.bitmap) throw error;
+    return answer.bitmap;
+  }
+}
+
+async function decodedPixels(bytes) {
+  var bitmap = await decodedBitmap(bytes);
   var width = bitmap.width, height = bitmap.height;
   if (width * height > kMostPixels) return { width: width, height: height, tooBig: true };
   var context = new OffscreenCanvas(width, height).getContext('2d', { willReadFrequently: true });
@@ -42,21 +78,42 @@ async function decodedPixels(file) {
   return { width: width, height: height, rgba: context.getImageData(0, 0, width, height).data };
 }
 
+// Some browsers give the part of a picture that came and leave the rest
+// clear: in a file of no transparency, a picture all clear came cut short.
+function allClear(rgba) {
+  for (var i = 3; i < rgba.length; i += 4) if (rgba[i]) return false;
+  return true;
+}
+
 async function take(job) {
   postMessage({ progress: 'decoding' });
-  var picture;
-  try {
-    picture = await decodedPixels(job.file);
-  } catch (error) {
-    postMessage({ refused: 'not a picture' });
+  if (typeof OffscreenCanvas === 'undefined') {
+    postMessage({ failed: 'this browser has no OffscreenCanvas in its workers' });
     return;
   }
+  await makerReady;
+  var verdict = headerVerdict(job.bytes);
+  if (verdict.refusal) {
+    postMessage({ refused: verdict.refusal });
+    return;
+  }
+  var picture;
+  try {
+    picture = await decodedPixels(job.bytes);
+  } catch (error) {
+    postMessage({ undecodable: true });
+    return;
+  }
+  job.bytes = null;
   if (picture.tooBig) {
-    postMessage({ refused: 'too big', width: picture.width, height: picture.height, most: kMostPixels });
+    postMessage({ refused: picture.width + ' x ' + picture.height + ' pixels is more than the page takes (64 megapixels)' });
+    return;
+  }
+  if (!verdict.mayHaveAlpha && allClear(picture.rgba)) {
+    postMessage({ refused: 'the file is cut short' });
     return;
   }
   postMessage({ progress: 'making', width: picture.width, height: picture.height });
-  await makerReady;
   // The rows go to the maker a band at a time: no second copy of the whole
   // picture, and each band is read while it is still in the cache.
   var band = _beginPageTexture(picture.width, picture.height, job.stretch ? 1 : 0);

@@ -12,6 +12,7 @@
 
 #include "app/palette_png.h"
 #include "texture_maker/make_texture_from.h"
+#include "texture_maker/picture_header.h"
 #include "texture_maker/picture_reduction.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct Taking {
 Taking taking;
 MadeTexture made;
 std::string failure;
+PictureHeader header;
+std::string refusal;
 
 int distinctColours(const IndexedTexture& texture) {
     std::set<std::uint32_t> colours;
@@ -44,6 +47,16 @@ int distinctColours(const IndexedTexture& texture) {
 }  // namespace
 
 extern "C" {
+
+// The file's header, read before the browser decodes it: why the page does
+// not take the picture (null: it goes on to be decoded), in words that follow
+// "NAME: ", and whether it may have transparent pixels.
+EMSCRIPTEN_KEEPALIVE const char* pageHeaderRefusal(const std::uint8_t* bytes, std::size_t size) {
+    header = readPictureHeader(bytes, size);
+    refusal = headerRefusal(header);
+    return refusal.empty() ? nullptr : refusal.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int pageHeaderMayHaveAlpha() { return header.mayHaveAlpha ? 1 : 0; }
 
 // A picture of width x height pixels to come. Returns the band its 8-bit RGBA
 // rows go into, kBandRows of them at a time (bandRows() says how many).

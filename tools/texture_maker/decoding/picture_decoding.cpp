@@ -20,7 +20,7 @@ std::string Decoding::check(long long width, long long height) {
     if (width <= 0 || height <= 0) return "the picture has no pixels";
     if (width * height > kMostPixels) {
         return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than this tool takes (" +
-               std::to_string(kMostPixels) + ")";
+               kMostPixelsText + ")";
     }
     return {};
 }

@@ -6,6 +6,7 @@
 
 // A picture beyond this many pixels is refused whatever its file's size.
 inline constexpr long long kMostPixels = 64LL * 1024 * 1024;
+inline constexpr const char* kMostPixelsText = "64 megapixels";
 
 // The most memory the decoders may take between them; with the rest of the
 // tool the run stays within 512 MB.
