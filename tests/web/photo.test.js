@@ -123,7 +123,7 @@ test('a smooth two-colour gradient gets the native maker\'s very texture, its sh
   const [, shade, plain] = said.match(/shade error (\d+\.\d), plain (\d+\.\d)/).map(Number);
   assert.ok(shade <= 0.6 * plain, said);
   const made = await downloaded(page, path.join(work, 'gradient.texture.png'));
-  assert.ok(made.equals(nativeTexture(await decodedPixels(page, file), [])),
+  assert.ok(made.equals(nativeTexture(nativeBuild, work, await decodedPixels(page, file), [])),
             'the page made what the native vormistale-texture makes of the same pixels');
   await page.close();
 });
