@@ -107,18 +107,37 @@ INNER
       split(substr($0, RSTART, RLENGTH), g, /[x+]/)
       if (g[1] > 1 && (g[3] < 0 || g[4] < 0 || g[3] + g[1] > 1400 || g[4] + g[2] > 1050)) print g[1] "x" g[2] "+" g[3] "+" g[4] }')
   [ -z "$outside" ] && pass "$name: every window within the screen" || fail "$name: windows beyond the 1400 x 1050 screen: $outside"
-  sleep 1.2
-  kill -STOP "$pid"; sleep 0.5
   # The terminal may still be drawing what it was sent before the pause (a loaded
   # machine slows it): the screenshot is taken once two in a row are the same.
   pixels() { DISPLAY=$display import -window root "$1" && convert "$1" rgb:- | md5sum; }
-  local before now; before=$(pixels "$dir/shot.png")
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 0.3; now=$(pixels "$dir/shot.png")
-    [ "$now" = "$before" ] && break
-    before=$now
-  done
-  kill -CONT "$pid"
+  paused_shot() {
+    sleep 1.2
+    kill -STOP "$pid"; sleep 0.5
+    local before now; before=$(pixels "$1")
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      sleep 0.3; now=$(pixels "$1")
+      [ "$now" = "$before" ] && break
+      before=$now
+    done
+    kill -CONT "$pid"
+  }
+  paused_shot "$dir/shot.png"
+  if [ -n "${RESIZE:-}" ]; then
+    # A new window size (no window manager: the terminal takes it as asked), the picture fitted
+    # again: the size now from the demo's terminal, the cell's pixels as before where it gives none.
+    local window; window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$term" | head -n 1)
+    DISPLAY=$display xdotool windowsize "$window" ${RESIZE/x/ }
+    paused_shot "$dir/resized.png"
+    python3 - "/proc/$pid/fd/1" "$dir/size" >"$dir/resized-size" <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)
+rows, columns, width, height = struct.unpack('HHHH', fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))
+old_rows, old_columns, old_width, old_height = map(int, open(sys.argv[2]).read().split())
+if not width or not height:
+    width, height = columns * (old_width // old_columns), rows * (old_height // old_rows)
+print(rows, columns, width, height)
+PY
+  fi
   case $how in
     key) DISPLAY=$display xdotool mousemove 200 200 key x ;;
     *) kill -s "$how" "$pid" ;;
@@ -148,22 +167,30 @@ tail = log[log.rfind(b'\x1b[?1049l') + 8:]
 sys.exit(0 if b'\x1b[?1049l' in log and tail.rstrip().endswith(b'frames per second.') and b'\x1b' not in tail else 1)
 PY
   fi
-  ls /dev/shm | grep -Eq "^vormistale-(probe-)?$pid(-|$)" && fail "$name: shared memory left in /dev/shm" || pass "$name: no shared memory left"
+  local left; left=$(ls /dev/shm | grep -E "^vormistale-(probe-)?$pid(-|$)" | tr '\n' ' ')
+  [ -z "$left" ] && pass "$name: no shared memory left" || fail "$name: shared memory left in /dev/shm: $left"
   kill $term 2>/dev/null; kill $xvfb 2>/dev/null
   echo "$pid" >"$dir/pid"
-  # The text area: the black the picture screen is cleared to, on the white of the terminal.
-  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$dir/after.png" "$name" "$work/frames" "${EXTENT:-0}" "$([ "$how" != SEGV ] && echo "${REPORT:-$work/report}")" >&3 ||
+  # The text area: the black the picture screen is cleared to, on the white of the terminal; after
+  # a resize the second look (later than the frames reach) sees the end, at the new size.
+  local report=''; [ "$how" != SEGV ] && report=${REPORT:-$work/report}
+  local after=$dir/after.png; [ -n "${RESIZE:-}" ] && after=-
+  python3 "$here/lib/terminal_area.py" "$dir/shot.png" "$dir/size" "$mode" "$levels" "$after" "$name" "$work/frames" "${EXTENT:-0}" "$report" >&3 ||
     { echo "FAIL: $name: the screenshots do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
+  if [ -n "${RESIZE:-}" ]; then
+    python3 "$here/lib/terminal_area.py" "$dir/resized.png" "$dir/resized-size" "$mode" "$levels" "$dir/after.png" "$name, resized to $RESIZE" "$work/frames" "${EXTENT:-0}" "$report" later >&3 ||
+      { echo "FAIL: $name: the screenshots after the resize do not hold up (above)" >&3; tail -n 5 "$dir/log" >&3; }
+  fi
   )
   printf '%s\n' "$out"
   [ -z "$(printf '%s\n' "$out" | grep '^FAIL')" ]
 }
 
 results=$work/results
-EXTENT=1000 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
-VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white --deffont="$MONO" --fontsize=16 -e >"$results.2" &
+EXTENT=1000 RESIZE=1000x700 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
+RESIZE=1000x800 VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white --deffont="$MONO" --fontsize=16 -e >"$results.2" &
 KITTY=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o font_size=11 -o background=#ffffff)  # cells of 9 x 18
-VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
+RESIZE=1000x760 VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
 EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
 # DejaVu Sans Mono's block glyphs fall short of the cell here: no seam may show.
 VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
@@ -176,10 +203,10 @@ VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &
 # 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
 VARS='' run_case 9 kitty-stretched key exact kitty "${KITTY[@]}" -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
 wait
-VARS='' run_case 11 urxvt key cells cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
-VARS='' run_case 12 st key cells cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
-VARS='' run_case 13 xfce4-terminal key cells cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
-VARS='' run_case 14 konsole key percent sixel konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p ScrollBarPosition=2 -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
+RESIZE=800x600 VARS='' run_case 11 urxvt key cells cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
+RESIZE=1100x700 VARS='' run_case 12 st key cells cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
+RESIZE=1000x600 VARS='' run_case 13 xfce4-terminal key cells cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
+RESIZE=1100x800 VARS='' run_case 14 konsole key percent sixel konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p ScrollBarPosition=2 -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
 # screen keeps no main screen apart by default: the picture is cleared at the end and the report
 # starts at the top-left (the line said before the picture went with it).
 printf 'startup_message off\n' >"$work/screenrc"

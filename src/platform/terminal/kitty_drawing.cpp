@@ -20,6 +20,7 @@
 #include "platform/terminal/sequence_text.h"
 #include "platform/terminal/shared_memory_object.h"
 #include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace pc {
 namespace {
@@ -152,7 +153,13 @@ public:
             out += ",r=";
             appendNumber(out, place_.down.cells);
         }
-        if (!(sharedMemory_ && sendShared(picture, size, out))) sendInStream(picture, size, out);
+        // Objects are made only while the terminal is ours, inside the bracket of
+        // a write: a way out (a signal) removes every object made, once the
+        // one being made is there, and then no more are.
+        const bool ours = sharedMemory_ && startTerminalWrite();
+        const bool shared = ours && sendShared(picture, size, out);
+        if (ours) endTerminalWrite();
+        if (!shared) sendInStream(picture, size, out);
         out += "\x1B_Ga=d,d=I,q=2,i=";
         appendNumber(out, old);
         out += "\x1B\\\x1B[?2026l";

@@ -50,6 +50,11 @@ constexpr int kProbeMilliseconds = 200;
 // they do not reach the shell.
 constexpr auto kLateAnswers = std::chrono::seconds(2);
 constexpr auto kEndReading = std::chrono::milliseconds(500);
+// Where the window size comes without pixels (VTE), the cell size is asked
+// again at each resize (a font change comes as one), and the answer is read
+// for this long.
+constexpr auto kSizeAnswerWait = std::chrono::milliseconds(500);
+constexpr char kSizeQueries[] = "\x1B[16t\x1B[14t";
 
 std::atomic<std::uint64_t> picturesWritten{0}, pictureBytesWritten{0};
 
@@ -100,6 +105,7 @@ public:
             setGraphicsRelease(nullptr, 0, removeProbeObject);
             answers_ = probeTerminal(STDIN_FILENO, output_, !multiplexer, kProbeMilliseconds, input_);
             lateUntil_ = std::chrono::steady_clock::now() + kLateAnswers;
+            noteAnsweredCell();
         }
         mode_ = chooseTerminalMode(answers_, multiplexer, forced).mode;
         if (mode_ == TerminalMode::kitty) drawing_ = kittyDrawing(answers_.kittySharedMemory);
@@ -162,7 +168,18 @@ private:
     bool readsInput() {
         if (!inputIsTerminal_) return false;
         std::lock_guard lock(mutex_);
-        return !answers_.attributesSeen || sequenceUnderWay(input_);
+        return !answers_.attributesSeen || sequenceUnderWay(input_) || sizeOwed();
+    }
+
+    // Under mutex_.
+    bool sizeOwed() const { return std::chrono::steady_clock::now() < sizeOwedUntil_; }
+
+    // The cell size the answers give at the size the terminal has now: the
+    // text area is the size of the moment it was asked, and holds for the
+    // columns and rows of that moment, not those of a resize after. Under mutex_.
+    void noteAnsweredCell() {
+        const TerminalSize size = measureTerminal(output_);
+        answeredCell_ = cellSizeFrom(size.columns, size.rows, 0, 0, answers_);
     }
 
     // An answer's cell size, come late, is the picture's to use.
@@ -171,8 +188,10 @@ private:
         const TerminalAnswers before = answers_;
         if (!readWaitingInput(STDIN_FILENO, input_, answers_)) input_.keyPressed = true;  // the terminal is gone
         if (answers_.cellWidth != before.cellWidth || answers_.cellHeight != before.cellHeight ||
-            answers_.textWidth != before.textWidth || answers_.textHeight != before.textHeight)
+            answers_.textWidth != before.textWidth || answers_.textHeight != before.textHeight) {
+            noteAnsweredCell();
             requestRedraw();
+        }
     }
 
     // At the end: what is waiting, and what is still owed while it may yet
@@ -185,7 +204,8 @@ private:
             bool owed;
             {
                 std::lock_guard lock(mutex_);
-                owed = sequenceUnderWay(input_) || (!answers_.attributesSeen && std::chrono::steady_clock::now() < lateUntil_);
+                owed = sequenceUnderWay(input_) || sizeOwed() ||
+                       (!answers_.attributesSeen && std::chrono::steady_clock::now() < lateUntil_);
             }
             if (!owed || std::chrono::steady_clock::now() >= until) return;
             pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -235,19 +255,29 @@ private:
         out_.clear();
         bool redraw = false;
         if (takeRedrawRequest()) {
-            TerminalAnswers answers;
+            const TerminalSize size = measureTerminal(output_);
+            const bool pixels = size.pixelWidth >= size.columns && size.pixelHeight >= size.rows;
+            CellSize cell;
+            bool ask;
             {
                 std::lock_guard lock(mutex_);
-                answers = answers_;
+                cell = pixels ? cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers_)
+                              : answeredCell_;
+                // Asked only of a terminal that answered before, and the answer read through the input.
+                ask = !pixels && answeredCell_.known() && inputIsTerminal_;
+                if (ask) sizeOwedUntil_ = std::chrono::steady_clock::now() + kSizeAnswerWait;
             }
-            const TerminalSize size = measureTerminal(output_);
-            const CellSize cell = cellSizeFrom(size.columns, size.rows, size.pixelWidth, size.pixelHeight, answers);
+            if (ask) out_ += kSizeQueries;
             drawing_->resize({size.columns, size.rows, cell}, out_);
             redraw = true;
         }
         const bool draw = havePicture_ && (newPicture || redraw);
         if (draw) drawing_->draw(current_->picture(), out_);
         if (out_.empty()) return;
+        // The cursor waits at the top-left: a terminal that is made smaller
+        // keeps its cursor's row (st slides both screens up to it, and the
+        // main screen's first lines were lost).
+        out_ += "\x1B[H";
         const bool whole = writeFrame();
         if (draw) drawing_->written(whole);
         if (whole) {
@@ -303,6 +333,8 @@ private:
     TerminalAnswers answers_;
     TerminalInput input_;
     std::chrono::steady_clock::time_point lateUntil_{};
+    CellSize answeredCell_{};                                // from the answers, at the size they were read
+    std::chrono::steady_clock::time_point sizeOwedUntil_{};  // a size query sent at a resize
     TerminalMode mode_ = TerminalMode::cells;
     std::string graphicsLeave_;
 

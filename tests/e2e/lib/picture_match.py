@@ -1,6 +1,6 @@
 """Checks a screenshot of the demo's picture in a terminal against the frames it draws.
 
-check_picture(SHOT, SHOT_WIDTH, LEFT, TOP, WIDTH, HEIGHT, LEVELS, FRAMES, NAME)
+check_picture(SHOT, SHOT_WIDTH, LEFT, TOP, WIDTH, HEIGHT, LEVELS, FRAMES, NAME[, MATCH])
 
 SHOT: the screenshot as raw 8-bit RGB. LEFT TOP WIDTH HEIGHT: where the
 4:3 box must be, in the screenshot's pixels. LEVELS: "exact" where the
@@ -13,7 +13,8 @@ pixel one solid block (sharp, whole pixels across, rows 1.2 times as tall);
 every colour one of the frame's colour registers; and the box scaled back,
 row by row, is the frame: most rows of one frame, the rest (a frame written
 over the last one when the screenshot was taken) of another. Returns the
-number of failed checks.
+number of failed checks. MATCH false: no frame match (a picture shown later
+than the frames reach), the rest as above.
 """
 import struct
 import sys
@@ -51,7 +52,7 @@ def level_table(levels):
     return bytes((v * 100 + 127) // 255 for v in range(256))
 
 
-def check_picture(shot, shot_width, left, top, width, height, levels, frames, name):
+def check_picture(shot, shot_width, left, top, width, height, levels, frames, name, match=True):
     """The checks above on `shot` (raw RGB bytes); returns the number failed."""
     shot_height = len(shot) // (3 * shot_width)
     q = level_table(levels)
@@ -119,6 +120,8 @@ def check_picture(shot, shot_width, left, top, width, height, levels, frames, na
     shown = {back[r][3 * c:3 * c + 3] for r in range(H) for c in range(W)}
     strange = shown - best_colours
     report(not strange, f'every colour one of the colour registers ({len(strange)} others, {len(shown)} colours shown)')
+    if not match:
+        return failures
 
     def same_pixels(a, b):
         return sum(a[i:i + 3] == b[i:i + 3] for i in range(0, 3 * W, 3))

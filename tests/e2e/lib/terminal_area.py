@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR [EXTENT [REPORT]]
+"""terminal_area.py SHOT.png SIZE MODE LEVELS AFTER.png NAME FRAMES_DIR [EXTENT [REPORT [later]]]
 
 Finds the terminal's text area in SHOT.png (the black the picture screen is
 cleared to, on the terminal's white), checks it is the size the terminal
 gives (SIZE: rows, columns, x pixels, y pixels), and checks the picture in
 it for MODE (sixel or kitty: picture_match's checks on the pixel box; cells:
 the picture lit only inside the 4:3 box of cells, from its top to its
-bottom). AFTER.png, taken after the run: no picture left (only greys: text), and
+bottom). AFTER.png (or - for none), taken after the run: no picture left (only greys: text), and
 where REPORT (the demo's report as text) is given, the report alone on the
 main screen: text in its rows only, each line starting where its own text
 does (nothing the run left before it, no report starting mid-screen).
+"later": the shot comes later than the frames reach (after a resize): no
+frame match.
 Prints ok:/FAIL: lines.
 """
 import os
@@ -85,7 +87,9 @@ def main():
         box_w, box_h = 320 * scale, 240 * scale
         box_l, box_t = (area_w - box_w) // 2, (area_h - box_h) // 2
         frames = sorted(os.path.join(frames_dir, f) for f in os.listdir(frames_dir))[500:]
-        failures += check_picture(area, area_w, box_l, box_t, box_w, box_h, levels, frames, name)
+        # A look after a resize comes later than the frames reach: no frame match there.
+        later = len(sys.argv) > 10 and sys.argv[10] == 'later'
+        failures += check_picture(area, area_w, box_l, box_t, box_w, box_h, levels, frames, name, not later)
     else:
         # The 4:3 box in cells: width w cells, height h half-rows, w * cell_w * 3 == h * cell_h / 2 * 4.
         half_rows = 2 * rows
@@ -122,6 +126,8 @@ def main():
                     {at(x, y), at(x, y + cell_h - 1)} != {at(x, y + cell_h // 4)})
         report(seams == 0, f'no seams between the cell rows ({seams} cells with an edge row of another colour)')
 
+    if after_path == '-':
+        return failures
     after, aw, ah = rgb(after_path)
     after = crop(after, aw, left, top, area_w, area_h)
     coloured = sum(1 for i in range(0, len(after), 3) if not (after[i] == after[i + 1] == after[i + 2]))
