@@ -7,7 +7,7 @@
 //   const browser = await launchEngine('webkit', webBuild);
 //   const tab = await browser.tab();
 //   await tab.goto(address);  await tab.run(fn, ...args);  await tab.press('Tab');
-//   await tab.setFile('#pick', file);  await browser.close();
+//   await tab.setFile('#pick', file);  await tab.screenshot(png);  await browser.close();
 //
 // browser.pid is the root of the browser's processes, for their memory.
 const { execFileSync, spawn } = require('node:child_process');
@@ -48,6 +48,7 @@ async function puppeteerTab(browser) {
     run: (fn, ...args) => page.evaluate(fn, ...args),
     press: (key) => page.keyboard.press(key),
     setFile: async (selector, file) => (await page.$(selector)).uploadFile(file),
+    screenshot: (file) => page.screenshot({ path: file }),
   };
   page.on('pageerror', (error) => tab.errors.push(error.message));
   return withWaits(tab);
@@ -136,6 +137,7 @@ async function launchWebKit() {
       const element = await call('POST', `${at}/element`, { using: 'css selector', value: selector });
       await call('POST', `${at}/element/${Object.values(element)[0]}/value`, { text: file });
     },
+    screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await call('GET', `${at}/screenshot`), 'base64')),
   });
   return {
     pid: driver.pid,
