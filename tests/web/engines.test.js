@@ -95,6 +95,7 @@ test(`${engine}: a run keeps 70 frames a second; a #t= typed over its report sho
   const report = await consoleText();
   const rate = /\n(\d+\.\d+) frames per second\.\n$/.exec(report);
   assert.ok(rate, `the report's last line: ${JSON.stringify(report)}`);
+  console.log(`${engine}: ${rate[1]} frames per second over the run`);
   assert.ok(Number(rate[1]) >= 69.4 && Number(rate[1]) <= 70.8, `frame rate ${rate[1]}`);
   await tab.run(() => { location.hash = '#t=31456'; });
   await waitForState('still', 3);
