@@ -8,6 +8,7 @@
 # back must be a frame vormistale-shot draws. Then a key ends the run: status
 # 0, stty as before, the main screen back with no picture left; SIGTERM and
 # SIGSEGV give the terminal back too, and kitty's shared memory is removed.
+# kitty also without shared memory, its pictures in the stream.
 # Nothing here depends on the machine: the terminals see one font, named (a
 # private fontconfig holding only DejaVu Sans Mono; xterm's bitmap font by its
 # X name), each case has its own home, cache and config folders (kitty keeps
@@ -213,6 +214,20 @@ printf 'startup_message off\n' >"$work/screenrc"
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
 REPORT=$work/report-alone VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
+# kitty where the demo has no shared memory (as over ssh): the pictures in the stream, at each
+# scale the stream takes (2, then 1 in 44 x 16 cells), the demo run with /dev/shm read-only.
+if unshare -m --propagation private true 2>/dev/null; then
+  cat >"$work/no-shm" <<'NOSHM'
+#!/bin/sh
+exec unshare -m --propagation private sh -c 'mount -t tmpfs -o ro tmpfs /dev/shm && exec "$@"' sh "$@"
+NOSHM
+  chmod +x "$work/no-shm"
+  VARS=$work/no-shm run_case 16 kitty-stream key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.16" &
+  VARS=$work/no-shm run_case 17 kitty-stream-small key exact kitty "${KITTY[@]}" -o initial_window_width=400 -o initial_window_height=300 >"$results.17" &
+  wait
+else
+  echo "ok: kitty's stream not tried: no mount namespace here" >"$results.16"
+fi
 cat "$results".*
 failures=$(cat "$results".* | grep -c '^FAIL')
 [ "$failures" = 0 ] && { echo "all passed"; exit 0; }

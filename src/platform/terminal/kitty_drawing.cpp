@@ -31,6 +31,9 @@ constexpr std::size_t kChunk = 4096;
 // Without shared memory every picture goes through the terminal's input:
 // keep it to 640 x 480.
 constexpr int kStreamMaxScale = 2;
+// An image is held five times over at most (four kept shared-memory
+// objects and the buffer of our own): at this size that stays within 40 MB.
+constexpr std::size_t kMostImageBytes = 8u << 20;
 
 // The objects made afresh where none of the kept ones is free yet (kitty is
 // behind), sent and perhaps not yet taken (the terminal removes each once it
@@ -55,15 +58,17 @@ struct ColourBlocks {
 
 // One picture row enlarged into a box row: each picture pixel `kScale` box
 // pixels across, stored at once, the next one's store overwriting what runs
-// over; the last one exactly, so as not to run into the next row. (With the
+// over; the last ones exactly, so as not to run past the row. (With the
 // scale a variable, GCC 12 at -O3 made these stores instructions that need
 // 16-byte alignment, and they faulted.)
 template <int kScale>
 void enlargeRow(const std::uint8_t* pixels, const ColourBlocks& blocks, unsigned char* row) {
     constexpr std::size_t step = 3 * kScale;
-    constexpr int last = kPictureWidth - 1;
-    for (int x = 0; x < last; ++x) std::memcpy(row + step * x, blocks.bytes[pixels[x]], 16);
-    std::memcpy(row + step * last, blocks.bytes[pixels[last]], step);
+    // The stores of 16 bytes that end within the row; below 16 bytes a
+    // pixel (scales 1 and 2) the last few pixels' would run past it.
+    constexpr int blocked = static_cast<int>((kPictureWidth * step - 16) / step) + 1;
+    for (int x = 0; x < blocked; ++x) std::memcpy(row + step * x, blocks.bytes[pixels[x]], 16);
+    for (int x = blocked; x < kPictureWidth; ++x) std::memcpy(row + step * x, blocks.bytes[pixels[x]], step);
 }
 
 using EnlargeRow = void (*)(const std::uint8_t*, const ColourBlocks&, unsigned char*);
@@ -114,9 +119,12 @@ public:
 
     void resize(const TerminalGeometry& geometry, std::string& out) override {
         cell_ = geometry.cell.known() ? geometry.cell : kAssumedCell;
-        box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height,
-                           sharedMemory_ ? 0 : kStreamMaxScale);
-        place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);
+        // A scale smaller while the image would take more than its share.
+        for (int maxScale = sharedMemory_ ? 0 : kStreamMaxScale;; maxScale = box_.scale - 1) {
+            box_ = fitPixelBox(geometry.columns * cell_.width, geometry.rows * cell_.height, maxScale);
+            place_ = kittyPlacement(box_, cell_, geometry.columns, geometry.rows);
+            if (imageBytes() <= kMostImageBytes || box_.scale <= 1) break;
+        }
         columns_.resize(static_cast<std::size_t>(box_.width));
         for (int x = 0; x < box_.width; ++x) columns_[x] = boxPictureColumn(box_, x);
         pixels_.assign(imageBytes(), 0);

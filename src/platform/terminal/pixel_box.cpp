@@ -20,7 +20,7 @@ PixelBox fitPixelBox(int windowWidth, int windowHeight, int maxScale, int extent
     }
     const int fitWidth = std::max(widest, 4), fitHeight = std::max(tallest, 3);
     int scale = std::min(fitWidth / kPictureWidth, fitHeight / 240);
-    if (maxScale > 0) scale = std::min(scale, maxScale);
+    scale = std::min(scale, maxScale > 0 ? std::min(maxScale, kMostPixelScale) : kMostPixelScale);
     int width, height;
     if (scale > 0) {
         width = kPictureWidth * scale;

@@ -13,7 +13,11 @@ struct PixelBox {
     int scale;          // whole pixels across per picture pixel; 0: scaled down
 };
 
-// maxScale: the largest scale the terminal keeps up with (0: no limit).
+// A picture pixel is at most this many screen pixels across (an 8K screen
+// gives 18): beyond, the picture would only cost more.
+inline constexpr int kMostPixelScale = 16;
+
+// maxScale: the largest scale the terminal keeps up with (0: up to kMostPixelScale).
 // extentWidth x extentHeight: the largest image the terminal shows, counted
 // from the window's corner, where its images start (0: no limit); the box
 // stays centred within it, a scale smaller where need be.

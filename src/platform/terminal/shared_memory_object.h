@@ -14,4 +14,9 @@ int createSharedObject(const char* name, char* path, std::size_t pathSize);
 // Removes the object at `path`, if any, and empties `path`. Signal-safe.
 void removeSharedObject(char* path);
 
+// Removes what runs that ended without removing their objects left (a
+// SIGKILL leaves them until the machine restarts): only objects named as
+// the demo names them, this user's, of a process that no longer exists.
+void removeObjectsOfEndedRuns();
+
 }  // namespace pc

@@ -193,6 +193,7 @@ void settleTerminalInput(TerminalInput& input, InputClock::time_point now) {
 void readTerminalInput(TerminalInput& input, std::string_view bytes, InputClock::time_point now,
                        TerminalAnswers& answers) {
     if (bytes.empty()) return;
+    input.bytesRead += bytes.size();
     settleTerminalInput(input, now);
     input.lastByte = now;
     for (char byte : bytes) {

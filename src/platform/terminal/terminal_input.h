@@ -15,6 +15,7 @@
 // as one. A query sent later (at a resize, say) is answered through it too.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,7 @@ struct TerminalInput {
     bool keyPressed = false;  // a key came (not an answer): the run ends
     std::string keys;         // what to give back, typed outside every sequence
     bool unplaced = false;    // a byte that could not be placed came: give nothing back
+    std::uint64_t bytesRead = 0;
 };
 
 // Reads `bytes`, which came at `now`. Complete answers go into `answers`.

@@ -27,7 +27,9 @@
 #include <thread>
 
 #include "platform/presenter.h"
+#include "platform/terminal/shared_memory_object.h"
 #include "platform/terminal/terminal_drawing.h"
+#include "platform/terminal/terminal_geometry.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_probe.h"
@@ -50,6 +52,7 @@ constexpr int kProbeMilliseconds = 200;
 // they do not reach the shell.
 constexpr auto kLateAnswers = std::chrono::seconds(2);
 constexpr auto kEndReading = std::chrono::milliseconds(500);
+constexpr std::uint64_t kEndBytes = 65536;
 // Where the window size comes without pixels (VTE), the cell size is asked
 // again at each resize (a font change comes as one), and the answer is read
 // for this long.
@@ -90,6 +93,7 @@ public:
             tcsetattr(STDIN_FILENO, TCSANOW, &keyInput);
         }
         catchTerminalSignals({inputIsTerminal_, savedInput_, keyInputSettings(savedInput_)});
+        removeObjectsOfEndedRuns();  // kitty's pictures a killed run left
         const bool multiplexer = insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
         const char* forced = std::getenv("VORMISTALE_TERMINAL");
         // Said on the main screen, where it stays.
@@ -199,7 +203,9 @@ private:
     void readOwedAnswers() {
         const auto now = std::chrono::steady_clock::now();
         const auto until = std::min(now + kEndReading, std::max(lateUntil_, now + kMostSequenceTime));
-        for (;;) {
+        // A terminal that sends this much more is not answering: no use waiting.
+        const std::uint64_t most = input_.bytesRead + kEndBytes;
+        while (input_.bytesRead < most) {
             if (readsInput()) readInput();
             bool owed;
             {
@@ -268,7 +274,7 @@ private:
                 if (ask) sizeOwedUntil_ = std::chrono::steady_clock::now() + kSizeAnswerWait;
             }
             if (ask) out_ += kSizeQueries;
-            drawing_->resize({size.columns, size.rows, cell}, out_);
+            drawing_->resize(terminalGeometry(size, cell), out_);
             redraw = true;
         }
         const bool draw = havePicture_ && (newPicture || redraw);
