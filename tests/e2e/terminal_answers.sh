@@ -32,8 +32,14 @@ def row(name, answers=(), key_at=1.0, size=(80, 24, 0, 0), **more):
     r.update(more)
     return r
 
-def sixel_widths(out):
-    return [int(m.group(1)) for m in re.finditer(rb'\x1bP0;1;0q"1;1;(\d+);\d+', out)]
+# The bytes of each sixel picture: half as many a scale smaller (the bands
+# of six rows are what they hold).
+def sixel_sizes(out):
+    return [len(m.group(0)) for m in re.finditer(rb'\x1bP0;1;0q.*?\x1b\\', out, re.S)]
+
+def went_smaller(out):
+    sizes = sixel_sizes(out)
+    return len(sizes) >= 6 and sorted(sizes[-3:])[1] < 0.75 * sorted(sizes[1:4])[1]
 
 def display_mode_at_end(out):
     modes = re.findall(rb'\x1b\[\?80([hl])', out)
@@ -65,8 +71,7 @@ ROWS = [
     row('output stopped (Ctrl-S)', [(0, CELLS, 0)], blocked=('stop', 0.5)),
     row('output not read', [(0, CELLS, 0)], blocked=('unread', 0.5)),
     row('a slow sixel terminal gets a smaller picture', [(0, SIXEL, 0)], size=(80, 24, 800, 480), key_at=4.5,
-        slow=True, check=('the picture went a size smaller', lambda out: len(set(sixel_widths(out))) > 1
-                          and sixel_widths(out)[-1] < sixel_widths(out)[0])),
+        slow=True, check=('the picture went a size smaller', went_smaller)),
     row('the sixel display mode put back as it was (reset)',
         [(0, b'\x1bP>|XTerm(379)\x1b\\\x1b[?80;2$y' + SIXEL, 0)], size=(80, 24, 800, 480),
         check=('?80l at the end', lambda out: display_mode_at_end(out) == b'l')),
@@ -251,6 +256,9 @@ for r in ROWS:
     if r['quick'] and got['entered'] and got['asked']:
         report(got['entered'] - got['asked'] < 0.12,
                f'{name}: the picture screen {1000 * (got["entered"] - got["asked"]):.0f} ms after the queries (under 120)')
+    if r['blocked'] and r['blocked'][0] == 'stop':  # started again: the terminal back, and the report
+        tail = got['out'][got['out'].rfind(b'\x1b[?1049l'):]
+        report(b'\x1b[?1049l' in tail and b'frames per second.' in tail, f'{name}: the main screen back, then the report')
     if r['check']:
         what, holds = r['check']
         report(holds(got['out']), f'{name}: {what}')

@@ -215,7 +215,7 @@ grep -v '^texture.png' "$work/report" >"$work/report-alone"
 REPORT=$work/report-alone VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
 # kitty where the demo has no shared memory (as over ssh): the pictures in the stream, at each
-# scale the stream takes (2, then 1 in 44 x 16 cells), the demo run with /dev/shm read-only.
+# scale the stream takes (2, then 1 in 66 x 16 cells), the demo run with /dev/shm read-only.
 if unshare -m --propagation private true 2>/dev/null; then
   cat >"$work/no-shm" <<'NOSHM'
 #!/bin/sh
@@ -223,7 +223,7 @@ exec unshare -m --propagation private sh -c 'mount -t tmpfs -o ro tmpfs /dev/shm
 NOSHM
   chmod +x "$work/no-shm"
   VARS=$work/no-shm run_case 16 kitty-stream key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.16" &
-  VARS=$work/no-shm run_case 17 kitty-stream-small key exact kitty "${KITTY[@]}" -o initial_window_width=400 -o initial_window_height=300 >"$results.17" &
+  VARS=$work/no-shm run_case 17 kitty-stream-small key exact kitty "${KITTY[@]}" -o initial_window_width=600 -o initial_window_height=300 >"$results.17" &
   wait
 else
   echo "ok: kitty's stream not tried: no mount namespace here" >"$results.16"

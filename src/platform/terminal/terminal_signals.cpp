@@ -79,6 +79,19 @@ bool writeWaiting(int fd, const char*& data, std::size_t& size, int& waitsLeft) 
     return true;
 }
 
+// Output stopped by Ctrl-S goes on when IXON is turned off (TCOON starts
+// only what TCOOFF stopped): off and at once back on. Signal-safe.
+void restartOutput() {
+    termios settings{};
+    if (tcgetattr(STDOUT_FILENO, &settings) == 0 && (settings.c_iflag & IXON)) {
+        termios off = settings;
+        off.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &off);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
+    }
+    tcflow(STDOUT_FILENO, TCOON);
+}
+
 // The end's bytes, in the end's time: if the terminal took nothing for the
 // first half, a stopped output is started again for the second.
 bool writeAtEnd(const char* data, std::size_t size, int& waitsLeft, bool& restarted) {
@@ -90,7 +103,7 @@ bool writeAtEnd(const char* data, std::size_t size, int& waitsLeft, bool& restar
         waitsLeft -= before - half;
         if (whole || restarted || waitsLeft == 0) return whole;
         restarted = true;
-        tcflow(STDOUT_FILENO, TCOON);
+        restartOutput();
     }
 }
 
