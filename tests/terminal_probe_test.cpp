@@ -59,6 +59,37 @@ TEST(TerminalProbe, ReadsWhatRealTerminalsAnswer) {
     }
 }
 
+// The 24-bit background the batch sets, asked back with DECRQSS: kept as set
+// where the terminal shows 24-bit colour, else its nearest of 256, or refused.
+TEST(TerminalProbe, DirectColourWhereTheBackgroundComesBackAsSet) {
+    struct Case {
+        const char* terminal;
+        std::string answer;
+        bool direct;
+    } cases[] = {
+        {"xterm 379", "\x1BP1$r0;48:2::1:2:3m\x1B\\", true},
+        {"kitty 0.26", "\x1BP1$r48:2:1:2:3m\x1B\\", true},
+        {"semicolons", "\x1BP1$r0;48;2;1;2;3m\x1B\\", true},
+        {"mlterm 3.9", "\x1BP1$r0;48;5;16m\x1B\\", false},
+        {"VTE 0.70", "\x1BP0$r\x1B\\", false},
+        {"another colour", "\x1BP1$r0;48:2::1:2:4m\x1B\\", false},
+        {"the foreground", "\x1BP1$r0;38:2::1:2:3m\x1B\\", false},
+        {"not valid", "\x1BP0$r0;48:2::1:2:3m\x1B\\", false},
+        {"a level too large", "\x1BP1$r48;2;1;2;1003m\x1B\\", false},
+    };
+    for (const Case& c : cases) {
+        pc::TerminalAnswers answers;
+        pc::TerminalInput input;
+        pc::readTerminalInput(input, c.answer + "\x1B[?6c", pc::InputClock::now(), answers);
+        EXPECT_EQ(answers.directColour, c.direct) << c.terminal;
+        EXPECT_FALSE(input.keyPressed) << c.terminal;
+    }
+    const std::string queries = pc::terminalQueries(true, "");
+    const std::size_t set = queries.find("\x1B[48;2;1;2;3m\x1BP$qm\x1B\\\x1B[0m");
+    EXPECT_NE(set, std::string::npos);  // set, asked, and plain again
+    EXPECT_LT(set, queries.find("\x1B[c"));
+}
+
 TEST(TerminalProbe, OneBatchEndingWithTheAttributeQuery) {
     for (bool graphics : {false, true}) {
         const std::string queries = pc::terminalQueries(graphics, graphics ? "/vormistale-probe-1" : "");

@@ -31,17 +31,24 @@ TEST(TerminalSettings, KeyInputIsByteAtATimeWithoutEchoAndCtrlCStillSignalsAndOu
     EXPECT_EQ(keys.c_cflag, original.c_cflag);
 }
 
-TEST(TerminalSettings, TrueColourOnlyWhenDeclared) {
+TEST(TerminalSettings, TrueColourOnlyWhereDeclaredShownOrSt) {
+    constexpr auto kTrue = pc::ColourDepth::trueColour, k256 = pc::ColourDepth::xterm256;
     struct Case {
         const char* colorterm;
+        const char* term;
+        bool answered;  // the terminal kept a 24-bit colour as set
         pc::ColourDepth depth;
     } cases[] = {
-        {"truecolor", pc::ColourDepth::trueColour}, {"24bit", pc::ColourDepth::trueColour},
-        {nullptr, pc::ColourDepth::xterm256},       {"", pc::ColourDepth::xterm256},
-        {"256color", pc::ColourDepth::xterm256},    {"yes", pc::ColourDepth::xterm256},
+        {"truecolor", "xterm", false, kTrue}, {"24bit", nullptr, false, kTrue},
+        {nullptr, "xterm", false, k256},      {"", "xterm-256color", false, k256},
+        {"256color", "xterm", false, k256},   {"yes", nullptr, false, k256},
+        {nullptr, "xterm", true, kTrue},      // xterm answers DECRQSS
+        {nullptr, "st-256color", false, kTrue}, {nullptr, "st", false, kTrue},
+        {nullptr, "stterm", false, k256},     {nullptr, "screen", false, k256},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pc::colourDepthFor(c.colorterm), c.depth) << (c.colorterm ? c.colorterm : "(unset)");
+        EXPECT_EQ(pc::colourDepthFor(c.colorterm, c.term, c.answered), c.depth)
+            << (c.colorterm ? c.colorterm : "(unset)") << " " << (c.term ? c.term : "(unset)") << " " << c.answered;
 }
 
 TEST(TerminalSettings, NoPicturesOnADumbTerminalOrOneOfNoType) {

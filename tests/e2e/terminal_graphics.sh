@@ -194,7 +194,7 @@ KITTY=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o 
 RESIZE=1000x760 VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
 EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
 # DejaVu Sans Mono's block glyphs fall short of the cell here: no seam may show.
-VARS='' run_case 4 xterm-cells key cells cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
+VARS='' run_case 4 xterm-cells key exact cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
 # 963 x 720: a 960 x 720 box would reach the last text row, where xterm cuts a sixel image off.
 EXTENT=1000 VARS='' run_case 10 xterm-sixel-last-row key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 107x48 -e >"$results.10" &
@@ -204,15 +204,15 @@ VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &
 # 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
 VARS='' run_case 9 kitty-stretched key exact kitty "${KITTY[@]}" -o initial_window_width=675 -o initial_window_height=486 >"$results.9" &
 wait
-RESIZE=800x600 VARS='' run_case 11 urxvt key cells cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
-RESIZE=1100x700 VARS='' run_case 12 st key cells cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
-RESIZE=1000x600 VARS='' run_case 13 xfce4-terminal key cells cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
+RESIZE=800x600 VARS='' run_case 11 urxvt key 256 cells urxvt +sb -bg white -fg black -fn "xft:$MONO:pixelsize=15" -b 0 -geometry 100x40 -e >"$results.11" &
+RESIZE=1100x700 VARS='' run_case 12 st key exact cells st -f "$MONO:pixelsize=15" -g 100x40 -e >"$results.12" &
+RESIZE=1000x600 VARS='' run_case 13 xfce4-terminal key exact cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
 RESIZE=1100x800 VARS='' run_case 14 konsole key percent sixel konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p ScrollBarPosition=2 -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
 # screen keeps no main screen apart by default: the picture is cleared at the end and the report
 # starts at the top-left (the line said before the picture went with it).
 printf 'startup_message off\n' >"$work/screenrc"
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
-REPORT=$work/report-alone VARS='' run_case 15 screen key cells cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
+REPORT=$work/report-alone VARS='' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
 # kitty where the demo has no shared memory (as over ssh): the pictures in the stream, at each
 # scale the stream takes (2, then 1 in 66 x 16 cells), the demo run with /dev/shm read-only.

@@ -86,7 +86,7 @@ int openPictureOutput() {
 
 class TerminalPresenter final : public Presenter {
 public:
-    TerminalPresenter() : depth_(colourDepthFor(std::getenv("COLORTERM"))), output_(openPictureOutput()) {
+    TerminalPresenter() : output_(openPictureOutput()) {
         inputIsTerminal_ = tcgetattr(STDIN_FILENO, &savedInput_) == 0;
         if (inputIsTerminal_) {
             const termios keyInput = keyInputSettings(savedInput_);
@@ -114,7 +114,7 @@ public:
         mode_ = chooseTerminalMode(answers_, multiplexer, forced).mode;
         if (mode_ == TerminalMode::kitty) drawing_ = kittyDrawing(answers_.kittySharedMemory);
         else if (mode_ == TerminalMode::sixel) drawing_ = sixelDrawing(answers_);
-        else drawing_ = cellDrawing(depth_);
+        else drawing_ = cellDrawing(colourDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"), answers_.directColour));
         graphicsLeave_ = graphicsLeave(mode_, answers_);
         setGraphicsRelease(graphicsLeave_.data(), graphicsLeave_.size(),
                            mode_ == TerminalMode::kitty ? removeKittyFrames : nullptr);
@@ -329,7 +329,6 @@ private:
         return !stopping_;
     }
 
-    const ColourDepth depth_;
     const int output_;
     bool inputIsTerminal_ = false;
     termios savedInput_{};

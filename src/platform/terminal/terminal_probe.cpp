@@ -55,12 +55,39 @@ void readControlSequence(std::string_view body, char final, TerminalAnswers& ans
     }
 }
 
+// Whether the SGR a DECRQSS gave back (DCS 1 $ r ... m ST) holds the 24-bit
+// background the batch set: 48, 2, then the three levels, with ';' or ':'
+// between and maybe an empty colour space ("0;48:2::1:2:3" from xterm,
+// "48:2:1:2:3" from kitty). mlterm gives back the nearest of its 256 ("48;5;16").
+bool keptDirectBackground(std::string_view sgr) {
+    const std::size_t at = sgr.find("48");
+    if (at == std::string_view::npos || (at > 0 && sgr[at - 1] != ';')) return false;
+    int values[6], count = 0, value = -1;
+    for (std::size_t i = at; i <= sgr.size() && count < 6; ++i) {
+        const char c = i < sgr.size() ? sgr[i] : ';';
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 255) return false;
+        } else if (c == ';' || c == ':') {
+            if (value >= 0) values[count++] = value;
+            value = -1;
+            if (c == ';' && count >= 5) break;
+        } else {
+            return false;
+        }
+    }
+    return count == 5 && values[0] == 48 && values[1] == 2 && values[2] == kDirectColourProbe[0] &&
+           values[3] == kDirectColourProbe[1] && values[4] == kDirectColourProbe[2];
+}
+
 // The body of a string sequence (DCS or APC), without its introducer and ST.
 void readStringSequence(char kind, std::string_view body, TerminalAnswers& answers) {
     if (kind == 'P' && body.substr(0, 2) == ">|") {  // XTVERSION: DCS > | name ST
         const std::string_view name = body.substr(2);
         if (name.substr(0, 6) == "XTerm(") numbers(name.substr(6), &answers.xtermPatch, 1);
         if (name.substr(0, 8) == "Konsole ") answers.konsole = true;
+    } else if (kind == 'P' && body.substr(0, 3) == "1$r" && !body.empty() && body.back() == 'm') {
+        answers.directColour = answers.directColour || keptDirectBackground(body.substr(3, body.size() - 4));
     } else if (kind == '_' && !body.empty() && body[0] == 'G') {  // kitty: APC G i=N ; OK ST
         int id = 0;
         if (body.substr(1, 2) == "i=") numbers(body.substr(3), &id, 1);
@@ -105,6 +132,9 @@ std::string terminalQueries(bool graphics, std::string_view sharedMemoryName) {
         }
         // The sixel colour registers before and after asking for 256.
         out += "\x1B[>q\x1B[?80$p\x1B[?1;1S\x1B[?1;3;256S\x1B[?1;1S";
+        // A 24-bit background set and asked back, then plain colours again.
+        out += "\x1B[48;2;" + std::to_string(kDirectColourProbe[0]) + ';' + std::to_string(kDirectColourProbe[1]) + ';' +
+               std::to_string(kDirectColourProbe[2]) + "m\x1BP$qm\x1B\\\x1B[0m";
     }
     out += "\x1B[c";
     return out;

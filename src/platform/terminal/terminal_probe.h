@@ -17,12 +17,17 @@ struct TerminalAnswers {
     bool kittySharedMemory = false;         // ... and the one through shared memory too
     int xtermPatch = 0;                     // XTVERSION's "XTerm(N)"; 0: not xterm
     bool konsole = false;                   // XTVERSION's "Konsole ..."
+    bool directColour = false;              // DECRQSS gave back a 24-bit background as set
     int sixelDisplayMode = 0;               // DECRQM of mode 80: 1 set, 2 reset, 0 unknown
     int colourRegisters = 0;                // XTSMGRAPHICS: sixel colour registers, the last said (0: none)
     bool attributesSeen = false;            // the last answer came: nothing more is on its way
 };
 
 struct TerminalInput;  // terminal_input.h: the bytes read, told apart into answers and keys
+
+// The 24-bit background the batch sets and asks back (DECRQSS): a terminal
+// that keeps it as set shows 24-bit colour, whatever COLORTERM says.
+inline constexpr int kDirectColourProbe[3] = {1, 2, 3};
 
 // The kitty graphics queries' image numbers: answers carry them back.
 inline constexpr int kKittyQueryId = 31, kKittySharedMemoryQueryId = 32;

@@ -16,9 +16,11 @@ termios keyInputSettings(termios settings) {
 
 bool showsPictures(const char* term) { return term && *term && std::strcmp(term, "dumb") != 0; }
 
-ColourDepth colourDepthFor(const char* colorterm) {
+ColourDepth colourDepthFor(const char* colorterm, const char* term, bool directColourAnswered) {
     if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourDepth::trueColour;
+    if (directColourAnswered) return ColourDepth::trueColour;
+    if (term && (std::strcmp(term, "st") == 0 || std::strncmp(term, "st-", 3) == 0)) return ColourDepth::trueColour;
     return ColourDepth::xterm256;
 }
 

@@ -28,8 +28,11 @@ termios keyInputSettings(termios original);
 // no type, nor "dumb", which has no cursor movement and no colours.
 bool showsPictures(const char* term);
 
-// 24-bit colour when the terminal declares it through COLORTERM.
-ColourDepth colourDepthFor(const char* colorterm);
+// 24-bit colour where the terminal declares it through COLORTERM, where it
+// kept a 24-bit colour set as set (`directColourAnswered`: xterm, which sets
+// no COLORTERM), or where TERM names st (which sets none and answers no
+// query of it, but has drawn 24-bit colour since 0.6).
+ColourDepth colourDepthFor(const char* colorterm, const char* term = nullptr, bool directColourAnswered = false);
 
 struct TerminalSize {
     int columns, rows;

@@ -12,14 +12,15 @@ main screen: text in its rows only, each line starting where its own text
 does (nothing the run left before it, no report starting mid-screen).
 "later": the shot comes later than the frames reach (after a resize): no
 frame match.
-Prints ok:/FAIL: lines.
+For cells, LEVELS exact or 256: the colours the cells show are the
+picture's own, or xterm's 256. Prints ok:/FAIL: lines.
 """
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from picture_match import check_picture  # noqa: E402
+from picture_match import check_picture, read_palette_png  # noqa: E402
 
 
 def rgb(path):
@@ -125,6 +126,22 @@ def main():
                     if at(x, y + cell_h // 4) == at(x, y + 3 * cell_h // 4) and
                     {at(x, y), at(x, y + cell_h - 1)} != {at(x, y + cell_h // 4)})
         report(seams == 0, f'no seams between the cell rows ({seams} cells with an edge row of another colour)')
+        # The colours at the middle of each half cell: LEVELS exact, the picture's own (24-bit
+        # cells); 256, xterm's cube and greys.
+        if levels in ('exact', '256'):
+            if levels == 'exact':
+                _, palette = read_palette_png(os.path.join(frames_dir, sorted(os.listdir(frames_dir))[0]))
+                allowed = {palette[3 * i:3 * i + 3] for i in range(256)}
+            else:
+                steps = [0, 95, 135, 175, 215, 255]
+                allowed = {bytes((r, g, b)) for r in steps for g in steps for b in steps}
+                allowed |= {bytes((8 + 10 * i,) * 3) for i in range(24)}
+            halves = [at(column * cell_w + cell_w // 2, row * cell_h + half * cell_h // 2 + cell_h // 4)
+                      for row in range(-(-bt // cell_h), (bt + bh) // cell_h) for column in range(bl // cell_w, (bl + bw) // cell_w)
+                      for half in (0, 1)]
+            others = sum(1 for c in halves if c not in allowed)
+            kind = "the picture's own 24-bit colours" if levels == 'exact' else "xterm's 256 colours"
+            report(others == 0, f'cells in {kind} ({others} of {len(halves)} half cells in others, {len(set(halves))} colours)')
 
     if after_path == '-':
         return failures
