@@ -58,14 +58,21 @@ var page = (function () {
   });
 
   function onControls(event) { return event.target.closest && event.target.closest('.controls'); }
-  // Browsers without element full screen (Safari before 16.4 unprefixed it,
-  // the iPhone's has none) offer no button for it, and a double-click does nothing.
-  var canFullscreen = !!document.documentElement.requestFullscreen && document.fullscreenEnabled !== false;
+  // Element full screen, unprefixed or as Safari before 16.4 named it. A
+  // browser with neither (the iPhone's) offers no button for it, and a
+  // double-click does nothing.
+  var root = document.documentElement;
+  var enterFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+  var exitFullscreen = document.exitFullscreen || document.webkitExitFullscreen;
+  var canFullscreen = !!enterFullscreen && document.fullscreenEnabled !== false &&
+                      document.webkitFullscreenEnabled !== false;
   if (!canFullscreen) document.getElementById('fullscreen').hidden = true;
   function toggleFullscreen() {
     if (!canFullscreen) return;
-    if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(function () {});
+    // The prefixed calls return nothing; the unprefixed ones a promise, refused where it is not allowed.
+    var done = document.fullscreenElement || document.webkitFullscreenElement ? exitFullscreen.call(document)
+                                                                             : enterFullscreen.call(root);
+    if (done && done.catch) done.catch(function () {});
   }
   // A click or tap counts once it is clear that no double-click follows; a
   // click that ends a selection of the console text is no key.

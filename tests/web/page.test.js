@@ -395,7 +395,14 @@ test('the controls read at 4.5:1 or more at rest, 24 px square or more; on a pho
 
 // What an older browser lacks, taken away before the page's scripts run.
 const missingFeatures = {
-  'element full screen': () => { delete Element.prototype.requestFullscreen; },
+  'element full screen': () => {
+    delete Element.prototype.requestFullscreen;
+    delete Element.prototype.webkitRequestFullscreen;
+  },
+  'unprefixed full screen': () => {
+    delete Element.prototype.requestFullscreen;
+    delete Document.prototype.exitFullscreen;
+  },
   'DecompressionStream': () => { delete window.DecompressionStream; },
 };
 
@@ -410,6 +417,23 @@ test('without element full screen no button is offered, and a double-click does 
   assert.equal(await page.$eval('#fullscreen', (button) => button.offsetWidth), 0, 'the full screen button is hidden');
   await page.mouse.click(400, 300, { clickCount: 2 });
   await sleep(500);
+  assert.equal(await state(page), 'running');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('with full screen only as older Safari names it, the button enters and leaves full screen', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(missingFeatures['unprefixed full screen']);
+  await page.goto('file://' + pageFile);
+  await waitForState(page, 'running');
+  await controlsShown(page);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.webkitFullscreenElement, { timeout: 2000 });
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => !document.webkitFullscreenElement, { timeout: 2000 });
   assert.equal(await state(page), 'running');
   assert.deepEqual(errors, []);
   await page.close();
