@@ -94,6 +94,10 @@ async function launchWebKit() {
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: 'ignore', env: { ...process.env, DISPLAY: display, XDG_RUNTIME_DIR: runtime, HOME: runtime,
                             XDG_CACHE_HOME: path.join(runtime, 'cache'), XDG_DATA_HOME: path.join(runtime, 'data') } });
+  // Ended with the tests, even when they are stopped by a signal (a time limit).
+  const stop = () => { driver.kill(); xvfb.kill(); };
+  process.on('exit', stop);
+  for (const [signal, status] of [['SIGTERM', 143], ['SIGINT', 130]]) process.once(signal, () => { stop(); process.exit(status); });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, where, body) {
     const response = await fetch(base + where, { method, headers: { 'Content-Type': 'application/json' },
@@ -144,8 +148,7 @@ async function launchWebKit() {
     tab: async () => tab,
     close: async () => {
       await call('DELETE', at).catch(() => {});
-      driver.kill();
-      xvfb.kill();
+      stop();
       fs.rmSync(runtime, { recursive: true, force: true });
     },
   };
