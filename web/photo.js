@@ -66,9 +66,10 @@ var photo = (function () {
 
   // Decodes the picture on the page's thread, for a worker that cannot.
   function decodeForWorker(job, bytes) {
-    createImageBitmap(new Blob([bytes]), { imageOrientation: 'from-image', premultiplyAlpha: 'none',
-                                           colorSpaceConversion: 'default' })
-      .then(function (bitmap) { job.postMessage({ bitmap: bitmap }, [bitmap]); },
+    Promise.resolve().then(function () {
+      return createImageBitmap(new Blob([bytes]), { imageOrientation: 'from-image', premultiplyAlpha: 'none',
+                                                    colorSpaceConversion: 'default' });
+    }).then(function (bitmap) { job.postMessage({ bitmap: bitmap }, [bitmap]); },
             function () { job.postMessage({ bitmap: null }); });
   }
 
