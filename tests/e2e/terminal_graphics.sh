@@ -214,16 +214,19 @@ printf 'startup_message off\n' >"$work/screenrc"
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
 REPORT=$work/report-alone VARS='' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
-# kitty where the demo has no shared memory (as over ssh): the pictures in the stream, at each
-# scale the stream takes (2, then 1 in 66 x 16 cells), the demo run with /dev/shm read-only.
+# kitty where the demo has no shared memory (as over ssh): the pictures in the stream, the demo run
+# with /dev/shm read-only. Cells of 10 x 20, at sizes where the image's rows are exactly the picture's
+# and its last row a picture row of its own, at each scale the stream takes: 2 in 67 x 26 cells, 1 in
+# 70 x 22 (kitty stretches it), where rows enlarged a store a pixel would run past the image's end.
 if unshare -m --propagation private true 2>/dev/null; then
   cat >"$work/no-shm" <<'NOSHM'
 #!/bin/sh
 exec unshare -m --propagation private sh -c 'mount -t tmpfs -o ro tmpfs /dev/shm && exec "$@"' sh "$@"
 NOSHM
   chmod +x "$work/no-shm"
-  VARS=$work/no-shm run_case 16 kitty-stream key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.16" &
-  VARS=$work/no-shm run_case 17 kitty-stream-small key exact kitty "${KITTY[@]}" -o initial_window_width=600 -o initial_window_height=300 >"$results.17" &
+  KITTY_STREAM=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o font_size=12.5 -o background=#ffffff)
+  VARS=$work/no-shm run_case 16 kitty-stream key exact kitty "${KITTY_STREAM[@]}" -o initial_window_width=670 -o initial_window_height=520 >"$results.16" &
+  VARS=$work/no-shm run_case 17 kitty-stream-small key exact kitty "${KITTY_STREAM[@]}" -o initial_window_width=700 -o initial_window_height=440 >"$results.17" &
   wait
 else
   echo "ok: kitty's stream not tried: no mount namespace here" >"$results.16"
