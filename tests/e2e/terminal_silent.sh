@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 exec python3 - "$build/vormistale" <<'PY'
-import os, pty, select, sys, time
+import os, pty, re, select, sys, time
 demo = sys.argv[1]
 env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'TMUX', 'STY')}
 env.update(TERM='xterm-256color', COLORTERM='truecolor')
@@ -37,7 +37,8 @@ def report(ok, text):
 report(asked is not None, 'the terminal was asked what it shows')
 if asked is not None and entered is not None:
     report(entered - asked < 0.25, f'the picture screen came {1000 * (entered - asked):.0f} ms after the queries (at most 250)')
-report(shown is not None and b'\x1bP' not in data, 'the picture is drawn as cells, no sixel')
+# A sixel image begins DCS P1;P2;P3 q (the queries' DCS strings have $ or + before their q).
+report(shown is not None and not re.search(rb'\x1bP[0-9;]*q', data), 'the picture is drawn as cells, no sixel')
 os.write(fd, b'x')
 end = time.monotonic() + 15
 status = None
