@@ -7,10 +7,15 @@
 #   {{{ SCRIPT }}}         the demo's JavaScript (SCRIPT), as it is;
 #   {{{ TEXTURE_MAKER }}}  the texture maker's worker script and module
 #                          (MAKER_SCRIPT, MAKER_WASM) as one gzip stream in
-#                          base64, read only when a photo comes.
+#                          base64, read only when a photo comes;
+#   {{{ CLIP_MAKER }}}     the clip maker's worker script and the MP4 muxer
+#                          after it (CLIP_SCRIPT, CLIP_MUXER: the muxer's "use
+#                          strict" is then no directive for the whole worker),
+#                          and its module (CLIP_WASM), likewise, read only when
+#                          a clip is asked for.
 # Base64 of the compressed bytes is some 0.55 of base64 of the raw module,
 # less for the parser to pass over and for the page to decode.
-foreach(part SHELL START SCRIPT WASM MAKER_SCRIPT MAKER_WASM OUTPUT)
+foreach(part SHELL START SCRIPT WASM MAKER_SCRIPT MAKER_WASM CLIP_SCRIPT CLIP_MUXER CLIP_WASM OUTPUT)
   if(NOT DEFINED ${part})
     message(FATAL_ERROR "assemble_page.cmake needs -D${part}=")
   endif()
@@ -41,7 +46,7 @@ function(inline_script out file)
 endfunction()
 
 file(READ "${SHELL}" page)
-foreach(placeholder MODULE SCRIPT TEXTURE_MAKER)
+foreach(placeholder MODULE SCRIPT TEXTURE_MAKER CLIP_MAKER)
   string(FIND "${page}" "{{{ ${placeholder} }}}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${SHELL} has no {{{ ${placeholder} }}}")
@@ -53,12 +58,19 @@ inline_script(start "${START}")
 inline_script(script "${SCRIPT}")
 packed(maker "${MAKER_SCRIPT}" "${MAKER_WASM}")
 file(SIZE "${MAKER_SCRIPT}" maker_script_bytes)
+packed(clip "${CLIP_SCRIPT}" "${CLIP_MUXER}" "${CLIP_WASM}")
+file(SIZE "${CLIP_SCRIPT}" clip_script_bytes)
+file(SIZE "${CLIP_MUXER}" clip_muxer_bytes)
+math(EXPR clip_script_bytes "${clip_script_bytes} + ${clip_muxer_bytes}")
 
 string(REPLACE "{{{ MODULE }}}"
        "<script id=\"module\" type=\"application/octet-stream\">${module}</script>\n${start}" page "${page}")
 string(REPLACE "{{{ SCRIPT }}}" "${script}" page "${page}")
 string(REPLACE "{{{ TEXTURE_MAKER }}}"
        "<script id=\"texture-maker\" type=\"application/octet-stream\" data-script-bytes=\"${maker_script_bytes}\">${maker}</script>"
+       page "${page}")
+string(REPLACE "{{{ CLIP_MAKER }}}"
+       "<script id=\"clip-maker\" type=\"application/octet-stream\" data-script-bytes=\"${clip_script_bytes}\">${clip}</script>"
        page "${page}")
 file(WRITE "${OUTPUT}.partial" "${page}")
 file(RENAME "${OUTPUT}.partial" "${OUTPUT}")

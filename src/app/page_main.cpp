@@ -5,7 +5,11 @@
 // loader takes as it is, or one the page's texture maker made from any other
 // picture. For a file that is no picture the page says so and the default
 // comes back. #t=TICKS in the address, on opening or typed in later, shows
-// the frame at elapsed time TICKS, still, until a key, click or tap.
+// the frame at elapsed time TICKS, still, until a key, click or tap. The
+// page's clip (web/clip.js) asks what the column shows now.
+#include <emscripten.h>
+
+#include <cstdint>
 #include <cstdio>
 
 #include "app/driver.h"
@@ -13,13 +17,17 @@
 #include "app/scene.h"
 #include "app/texture_use.h"
 #include "display/screen.h"
+#include "display/timer.h"
 #include "platform/web/page.h"
+#include "render/render_state.h"
 #include "texture/builtin_texture.h"
 #include "texture/texture.h"
 
 namespace {
 
 constexpr const char* kTextureFile = "texture.png";
+
+std::int64_t stillTicks = 0;  // the still frame's time, while one is shown
 
 void placeDefaultTexture() {
     std::FILE* file = std::fopen(kTextureFile, "wb");
@@ -64,6 +72,7 @@ bool loaderTakes(std::FILE* stream) {
 // report of a run before it goes.
 void showStillFrame(std::int64_t ticks) {
     pc::clearPageConsole();
+    stillTicks = ticks;
     createScene();
     screen = new Screen;
     uploadPalette();
@@ -75,12 +84,26 @@ void showStillFrame(std::int64_t ticks) {
     pc::setPageState("still");
     pc::forgetPageInput();
     pc::waitForPageInput();
+    stillTicks = 0;
     delete screen;
     screen = nullptr;
     destroyScene();
 }
 
 }  // namespace
+
+extern "C" {
+
+// The time of the picture the column shows now: the run's elapsed time, the
+// still frame's, or 0 between runs.
+EMSCRIPTEN_KEEPALIVE double pageClipTicks() { return static_cast<double>(timer ? timer->elapsed() : stillTicks); }
+
+// The texture on the column: its 256 rows of 256 indices and its palette
+// (768 bytes), or null between runs.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* pageClipTextureRows() { return texture ? texture->pixels : nullptr; }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* pageClipTexturePalette() { return texture ? texture->palette : nullptr; }
+
+}  // extern "C"
 
 int main() {
     installOutOfMemoryHandler();

@@ -49,6 +49,11 @@ void createScene(const char* programName) {
     const bool stdoutUsedBefore = stdoutInUse();
     texture = openTexture("texture.png");
     if (!textureUsable(*texture)) refuseTexture(programName, "texture.png", stdoutUsedBefore);
+    createScene(texture);
+}
+
+void createScene(Texture* loaded) {
+    texture = loaded;
     lightRamp = new std::uint8_t[256];
     fillLightRamp(lightRamp);
     shadeTable = new std::uint8_t[65536];

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -141,6 +142,12 @@ Texture::Texture(const pc::OpenedFile& opened, const char* name) {
     decode(*this, name);
     std::fclose(file);
     file = nullptr;
+}
+
+Texture::Texture(const std::uint8_t* rows, const std::uint8_t* rgb)
+    : pixels(new std::uint8_t[256 * 256]), palette(new std::uint8_t[paletteEntries * 3]) {
+    std::memcpy(pixels, rows, 256 * 256);
+    std::memcpy(palette, rgb, paletteEntries * 3);
 }
 
 Texture::~Texture() {

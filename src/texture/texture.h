@@ -21,6 +21,10 @@ public:
     // Loads from a stream the caller opened (null when opening failed); the
     // texture closes it.
     Texture(std::FILE* stream, const char* name);
+    // A copy of a texture already loaded: the renderer's 256 rows of 256
+    // indices and the 256-entry palette (the page's clip maker is handed the
+    // one on the column this way, and so needs no loader of its own).
+    Texture(const std::uint8_t* rows, const std::uint8_t* rgb);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

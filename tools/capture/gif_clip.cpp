@@ -14,7 +14,8 @@ std::int64_t shownBefore(const GifClip& clip, std::int64_t frame) { return frame
 
 }  // namespace
 
-std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file) {
+std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file,
+                         const FramesDone& done) {
     AnimatedGif gif(file, kClipWidth, kClipHeight, palette);
     std::string error = gif.start();
     const std::int64_t frames = clipFrameCount(clip);
@@ -22,6 +23,7 @@ std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const
     for (std::int64_t k = 0; k < frames && error.empty(); ++k) {
         error = gif.addFrame(frameAt(clipFrameTicks(clip, k)), clip.delay);
         progress.update(k + 1);
+        if (done) done(k + 1, frames);
     }
     if (error.empty()) error = gif.finish();
     return error;

@@ -26,7 +26,11 @@ bool clipFitsClock(const GifClip& clip);
 // The picture of palette indices (kClipWidth x kClipHeight) at the given ticks.
 using FrameAt = std::function<const std::uint8_t*(std::int64_t ticks)>;
 
+// Told after each frame is written: how many are, of how many.
+using FramesDone = std::function<void(std::int64_t done, std::int64_t total)>;
+
 // Writes the clip to `file` in `palette`'s colours (256 x RGB), with progress
-// on a terminal. Returns an empty string on success, otherwise why it could
-// not be written.
-std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file);
+// on a terminal (and to `done`, if given). Returns an empty string on
+// success, otherwise why it could not be written.
+std::string writeGifClip(const GifClip& clip, const std::uint8_t* palette, const FrameAt& frameAt, std::FILE* file,
+                         const FramesDone& done = nullptr);
