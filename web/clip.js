@@ -108,7 +108,7 @@ var clip = (function () {
         offer(answer.made, name, video ? 'video/mp4' : 'image/gif');
         var took = ((performance.now() - started) / 1000).toFixed(1);
         say('clip: ' + name + ', ' + answer.frames + ' frames in ' + took + ' s' +
-            (asked === 'mp4' && !video ? ' (a GIF: ' + noVideo + ')' : ''));
+            (!video && noVideo ? ' (GIF only: ' + noVideo + ')' : ''));
       };
       job.onerror = function (event) {
         event.preventDefault();

@@ -113,3 +113,27 @@ test('the MP4 has the demo\'s frames at their exact times, each the native pictu
   assert.ok(mean < 4, `frame ${k} within the codec's error of its picture (mean difference ${mean} of 255)`);
   assert.ok(2 * far < farBefore, `frame ${k} is its own picture, not the one before (far off: ${far} against ${farBefore})`);
 });
+
+test('without WebCodecs the clip is the GIF alone, and one line says why', async () => {
+  const bare = await browser.newPage();
+  try {
+    await bare.evaluateOnNewDocument(() => { delete window.VideoEncoder; delete window.VideoFrame; });
+    await bare.goto('file://' + pageFile);
+    await waitForState(bare, 'running');
+    await controlsShown(bare);
+    const choice = await bare.evaluate(() => {
+      const kind = document.getElementById('clip-kind');
+      return { value: kind.value, mp4: kind.querySelector('option[value="mp4"]').disabled };
+    });
+    assert.deepEqual(choice, { value: 'gif', mp4: true }, 'MP4 is not offered');
+    await bare.select('#clip-length', '300');
+    await bare.click('#clip');
+    await bare.waitForFunction(() => !document.getElementById('clip-download').hidden, { timeout: 60000 });
+    const said = await bare.evaluate(() => ({ name: document.getElementById('clip-download').download,
+                                              status: document.getElementById('clip-status').textContent }));
+    assert.match(said.name, /^vormistale-3s-from-\d+\.gif$/);
+    assert.match(said.status, /^clip: vormistale-3s-from-\d+\.gif, 150 frames in [\d.]+ s \(GIF only: this browser has no WebCodecs video encoder\)$/);
+  } finally {
+    await bare.close();
+  }
+});
