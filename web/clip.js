@@ -16,20 +16,20 @@ var clip = (function () {
   var worker = null;
   var noVideo = null;  // why this browser makes no MP4, once asked
 
-  // The first H.264 profile the browser encodes at this size and rate (High
-  // at level 4.2, then Main, then Constrained Baseline), or why there is none.
+  // H.264's Constrained Baseline profile, at level 4.2 (1440 x 1080 at 70
+  // frames a second), or why the browser cannot encode it. Baseline has no
+  // frames coded out of order, which the muxer could only mark with negative
+  // time offsets: firefox's encoder reorders frames in the other profiles, and
+  // chromium's OpenH264 codes the same either way (its High was no smaller).
   function videoCodec() {
     if (typeof VideoEncoder === 'undefined' || typeof VideoFrame === 'undefined') {
       return Promise.reject('this browser has no WebCodecs video encoder');
     }
-    var codecs = ['avc1.64002A', 'avc1.4D402A', 'avc1.42E02A'];
-    return (function next(i) {
-      if (i === codecs.length) return Promise.reject('this browser encodes no H.264 at ' + kWidth + ' x ' + kHeight);
-      var config = { codec: codecs[i], width: kWidth, height: kHeight, bitrate: 5000000, framerate: 70 };
-      return VideoEncoder.isConfigSupported(config).then(function (answer) {
-        return answer.supported ? codecs[i] : next(i + 1);
-      }, function () { return next(i + 1); });
-    })(0);
+    var config = { codec: 'avc1.42E02A', width: kWidth, height: kHeight, bitrate: 5000000, framerate: 70 };
+    return VideoEncoder.isConfigSupported(config).then(function (answer) {
+      if (!answer.supported) throw 'this browser encodes no H.264 at ' + kWidth + ' x ' + kHeight;
+      return config.codec;
+    });
   }
 
   function clipParts() {
