@@ -34,13 +34,7 @@ var clip = (function () {
 
   function clipParts() {
     if (!parts) {
-      var element = document.getElementById('clip-maker');
-      var scriptBytes = Number(element.dataset.scriptBytes);
-      parts = new Response(pageUnpacked(element)).arrayBuffer().then(function (buffer) {
-        var bytes = new Uint8Array(buffer);
-        return { url: URL.createObjectURL(new Blob([bytes.subarray(0, scriptBytes)], { type: 'text/javascript' })),
-                 wasm: bytes.slice(scriptBytes) };
-      });
+      parts = pageWorkerParts(document.getElementById('clip-maker'));
       parts.catch(function () { parts = null; });
     }
     return parts;

@@ -18,13 +18,7 @@ var photo = (function () {
   // length on its element), unpacked once, when the first photo comes.
   function makerParts() {
     if (!maker) {
-      var element = document.getElementById('texture-maker');
-      var scriptBytes = Number(element.dataset.scriptBytes);
-      maker = new Response(pageUnpacked(element)).arrayBuffer().then(function (buffer) {
-        var bytes = new Uint8Array(buffer);
-        return { url: URL.createObjectURL(new Blob([bytes.subarray(0, scriptBytes)], { type: 'text/javascript' })),
-                 wasm: bytes.slice(scriptBytes) };
-      });
+      maker = pageWorkerParts(document.getElementById('texture-maker'));
       maker.catch(function () { maker = null; });
     }
     return maker;

@@ -34,6 +34,18 @@ function pageMissing() {
   return missing.length ? 'it has no ' + missing.join(' and ') : '';
 }
 
+// A worker's script and its module, carried in `element` as one gzip stream
+// (the script's length on the element), unpacked when first asked for: a
+// promise of { url, wasm }, url a blob address of the script.
+function pageWorkerParts(element) {
+  var scriptBytes = Number(element.dataset.scriptBytes);
+  return new Response(pageUnpacked(element)).arrayBuffer().then(function (buffer) {
+    var bytes = new Uint8Array(buffer);
+    return { url: URL.createObjectURL(new Blob([bytes.subarray(0, scriptBytes)], { type: 'text/javascript' })),
+             wasm: bytes.slice(scriptBytes) };
+  });
+}
+
 var pageModule = (function () {
   var missing = pageMissing();
   if (missing) {

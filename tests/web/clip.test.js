@@ -50,10 +50,13 @@ async function clipOf(kind, seconds) {
     document.getElementById('clip-kind').value = kind;
     document.getElementById('clip-length').value = String(centiseconds);
     window.clipPuts = 0;
+    window.clipDownloads = 0;
     if (!window.clipPutsCounted) {
       window.clipPutsCounted = true;
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (...a) { window.clipPuts++; return put.apply(this, a); };
+      // The download is counted, not saved in the user's folder.
+      HTMLAnchorElement.prototype.click = function () { window.clipDownloads++; };
     }
     const old = document.getElementById('clip-download').href;
     document.getElementById('clip').click();
@@ -66,7 +69,7 @@ async function clipOf(kind, seconds) {
     const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return { name: link.download, base64: btoa(text), puts: window.clipPuts,
+    return { name: link.download, base64: btoa(text), puts: window.clipPuts, downloads: window.clipDownloads,
              status: document.getElementById('clip-status').textContent, state: document.body.dataset.state };
   });
   clip.bytes = Buffer.from(clip.base64, 'base64');
@@ -81,6 +84,7 @@ test('the GIF is byte for byte what vormistale-shot --gif makes of the same text
   const native = fs.readFileSync(path.join(work, 'native.gif'));
   assert.equal(clip.bytes.length, native.length, 'as long as the native GIF');
   assert.ok(clip.bytes.equals(native), 'the same bytes');
+  assert.equal(clip.downloads, 1, 'downloaded once');
   assert.equal(clip.state, 'running', 'the column ran on');
   assert.ok(clip.puts > 10, `the column was drawn meanwhile (${clip.puts} pictures)`);
   assert.match(clip.status, /^clip: vormistale-3s-from-\d+\.gif, 150 frames in [\d.]+ s/);

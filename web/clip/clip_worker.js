@@ -5,24 +5,10 @@
 // then the palette (768) of the texture on the column, from the ticks of the
 // first frame, kind 'gif' or 'mp4'. It answers with { progress, total } as frames are
 // done, then { made: bytes, frames } or { failed: why }.
-var clipReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
-var clipJob = new Promise(function (resolve) {
-  self.onmessage = function (event) {
-    resolve(event.data);
-    make(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
-  };
-});
-Module['instantiateWasm'] = function (imports, receiveInstance) {
-  clipJob.then(function (job) { return WebAssembly.instantiate(job.wasm, imports); }).then(function (made) {
-    receiveInstance(made.instance, made.module);
-  }, function (error) {
-    postMessage({ failed: String(error && error.message || error) });
-  });
-  return {};  // the exports come through receiveInstance
-};
+workerJob(make);  // worker_job.js
 
-async function make(job) {
-  await clipReady;
+async function make(job, ready) {
+  await ready;
   HEAPU8.set(job.texture, _clipTextureRoom());
   _setUpClip();
   if (job.kind === 'gif') {

@@ -18,27 +18,11 @@
 // it; where a worker cannot read the bytes as a picture (WebKit's, in a page
 // opened from disk), it asks the page to decode them: { decodeOnPage: true },
 // answered with { bitmap } or { bitmap: null }.
-var makerReady = new Promise(function (resolve) { Module['onRuntimeInitialized'] = resolve; });
-var fromPage = function () {};
-var makerJob = new Promise(function (resolve) {
-  self.onmessage = function (event) {
-    self.onmessage = function (answer) { fromPage(answer.data); };
-    resolve(event.data);
-    take(event.data).catch(function (error) { postMessage({ failed: String(error && error.message || error) }); });
-  };
-});
-Module['instantiateWasm'] = function (imports, receiveInstance) {
-  makerJob.then(function (job) { return WebAssembly.instantiate(job.wasm, imports); }).then(function (made) {
-    receiveInstance(made.instance, made.module);
-  }, function (error) {
-    postMessage({ failed: String(error && error.message || error) });
-  });
-  return {};  // the exports come through receiveInstance
-};
+workerJob(take);  // worker_job.js
 
 function askPage(question) {
   return new Promise(function (resolve) {
-    fromPage = resolve;
+    workerJob.later = resolve;
     postMessage(question);
   });
 }
@@ -85,13 +69,13 @@ function allClear(rgba) {
   return true;
 }
 
-async function take(job) {
+async function take(job, ready) {
   postMessage({ progress: 'decoding' });
   if (typeof OffscreenCanvas === 'undefined') {
     postMessage({ failed: 'this browser has no OffscreenCanvas in its workers' });
     return;
   }
-  await makerReady;
+  await ready;
   var verdict = headerVerdict(job.bytes);
   if (verdict.refusal) {
     postMessage({ refused: verdict.refusal });
