@@ -110,18 +110,22 @@ test('the MP4 has the demo\'s frames at their exact times, each the native pictu
   assert.equal(times.length, frames, `${frames} frames`);
   assert.deepEqual(times, Array.from({ length: frames }, (_, k) => k * 1796), 'frame k at k x 1796 / 125875 s');
   assert.equal(clip.state, 'running', 'the column ran on');
-  // One frame against the native tool's picture of its time and of the one before.
+  // One frame against the native tool's pictures of its time and of the
+  // frames either side: nearest its own (the start, and so how far the
+  // column moves from frame to frame, is whatever time the page was at).
   const k = 100;
   const ticks = (j) => from + Math.floor(j * 359200 * 1193180 / 25175000);
-  execFileSync(shot, [String(ticks(k)), 'own.png'], { cwd: work });
-  execFileSync(shot, [String(ticks(k - 1)), 'before.png'], { cwd: work });
-  const match = (png) => execFileSync('python3', [path.join(source, 'tests/e2e/lib/video_frame_match.py'), file,
-                                                  String(k), path.join(work, png)], { encoding: 'utf8' })
-    .trim().split(' ').map(Number);
-  const [mean, , far] = match('own.png');
-  const [, , farBefore] = match('before.png');
-  assert.ok(mean < 4, `frame ${k} within the codec's error of its picture (mean difference ${mean} of 255)`);
-  assert.ok(2 * far < farBefore, `frame ${k} is its own picture, not the one before (far off: ${far} against ${farBefore})`);
+  const far = {};
+  for (const j of [k - 1, k, k + 1]) {
+    execFileSync(shot, [String(ticks(j)), `frame-${j}.png`], { cwd: work });
+    const [mean, , farOff] = execFileSync('python3', [path.join(source, 'tests/e2e/lib/video_frame_match.py'), file,
+                                                      String(k), path.join(work, `frame-${j}.png`)], { encoding: 'utf8' })
+      .trim().split(' ').map(Number);
+    far[j] = farOff;
+    if (j === k) assert.ok(mean < 4, `frame ${k} within the codec's error of its picture (mean difference ${mean} of 255)`);
+  }
+  assert.ok(far[k] < far[k - 1] && far[k] < far[k + 1],
+            `frame ${k} is its own picture, not one beside it (far off: ${far[k]}; ${far[k - 1]} and ${far[k + 1]} from those beside)`);
 });
 
 test('without WebCodecs the clip is the GIF alone, and one line says why', async () => {
