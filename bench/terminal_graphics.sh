@@ -4,7 +4,8 @@
 # mlterm, kitty graphics in kitty, and cells in each of them beside it. For
 # each: the pictures a second sent completely (the terminal takes them no
 # faster than it shows them), the bytes a picture, the box, and the CPU of the
-# frame loop and presenter, measured by the benchmark binary over 3 s.
+# frame loop and presenter, measured by the benchmark binary over 3 s; then the sixel
+# encoder beside libsixel's img2sixel on the same frames.
 #   bench/terminal_graphics.sh build/bench/vormistale_bench
 set -euo pipefail
 if [ $# -lt 1 ] || [ "$1" = --help ]; then
@@ -58,3 +59,30 @@ measure mlterm-cells cells mlterm --geometry=100x40 -e
 kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=1000 -o initial_window_height=760)
 measure kitty-960 kitty "${kitty[@]}"
 measure kitty-cells cells "${kitty[@]}"
+
+# The sixel encoder beside libsixel's img2sixel (-d none: the picture's own colours) on the same 200
+# frames, each picture whole at 640 x 480: bytes a picture, and CPU a picture (img2sixel's counts its
+# start and the PNG's decoding too). Goal: at most img2sixel's bytes.
+shot=$(dirname "$bench")/../vormistale-shot
+if ! command -v img2sixel >/dev/null || ! command -v convert >/dev/null || [ ! -x "$shot" ]; then
+  echo "sixel against img2sixel: needs img2sixel (libsixel-bin), convert (imagemagick) and $shot"
+  exit 0
+fi
+mkdir "$work/frames" "$work/frames-640"
+(cd "$work" && "$shot" --frames 200 --fps 70 "$work/frames" >/dev/null 2>&1)
+for frame in "$work"/frames/*.png; do
+  convert "$frame" -filter point -resize '640x480!' "PNG8:$work/frames-640/${frame##*/}"
+done
+TIMEFORMAT='%U %S'
+libsixel_cpu=$( { time (for frame in "$work"/frames-640/*.png; do img2sixel -d none "$frame"; done | wc -c >"$work/libsixel-bytes"); } 2>&1 )
+VORMISTALE_SIXEL_FRAMES=$work/frames "$bench" --benchmark_filter='^sixelDemoFrames$' --benchmark_format=csv 2>/dev/null >"$work/sixel.csv"
+python3 - "$work/sixel.csv" "$(cat "$work/libsixel-bytes")" $libsixel_cpu <<'PY'
+import csv, sys
+rows = [r for r in csv.reader(open(sys.argv[1])) if r]
+head = next(i for i, r in enumerate(rows) if r[0] == 'name')
+fields = dict(zip(rows[head], rows[head + 1]))
+ours_bytes, ours_ms = float(fields['bytes_per_picture']) / 1000, float(fields['cpu_time']) / 1000
+lib_bytes, lib_ms = int(sys.argv[2]) / 200 / 1000, (float(sys.argv[3]) + float(sys.argv[4])) / 200 * 1000
+print(f"sixel at 640 x 480, 200 frames: {ours_bytes:.1f} kB a picture, {ours_ms:.3f} ms of CPU; "
+      f"img2sixel -d none {lib_bytes:.1f} kB, {lib_ms:.2f} ms ({ours_bytes / lib_bytes:.2f} of its bytes)")
+PY

@@ -109,7 +109,8 @@ TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
         SixelScreen screen(box.left + box.width, box.top + box.height);
         screen.draw(out);
         expectShows(screen, p, box, std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
-        for (int i = 0; i < 256; ++i)
+        // The registers the picture uses, at its colours' levels (the others are not set).
+        for (std::uint8_t i : p.pixels)
             for (int k = 0; k < 3; ++k) ASSERT_EQ(screen.registers[i][k], pc::sixelLevel(p.colours[3 * i + k]));
     }
 }

@@ -7,7 +7,9 @@
 // given the picture it shows, only the bands of six rows that changed are
 // sent.
 //
-// Every colour register is set from the picture's colours. Sixel colours are
+// Every colour register the image uses is set from the picture's colours
+// (always the register of the picture's own colour number: a terminal that
+// shares registers between images keeps the older images' colours right). Sixel colours are
 // percentages, so each 8-bit level goes as the nearest one: the terminal
 // shows it within 1.3 levels.
 #include <cstdint>
