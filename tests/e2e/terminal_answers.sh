@@ -55,6 +55,8 @@ ROWS = [
     row('split across the wait', [(0.15, b'\x1b[6;18;9t\x1b[4;432;720t' + CELLS, 0.005)]),
     row('400 ms late', [(0.4, b'\x1b[6;18;9t' + CELLS, 0)]),
     row('after 2 s', [(2.5, b'\x1b[6;18;9t\x1b[4;432;720t' + CELLS, 0)], key_at=3.0),
+    row('the attributes first, the rest late (a multiplexer)', [(0, CELLS, 0), (0.6, b'\x1b[6;18;9t\x1b[4;432;720t', 0)],
+        key_at=1.2),
     row('an unknown answer late', [(0.5, b'\x1b[?2026;2$y\x1bP1$r0m\x1b\\', 0)], key_at=1.5),
     row('keys typed during the probe', [(0.05, CELLS, 0)], typed=b'ab', by_itself=True, queue=b'ab'),
     row('answer still owed at the key', [(0.7, CELLS, 0)], key_at=0.5),

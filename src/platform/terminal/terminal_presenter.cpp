@@ -167,12 +167,15 @@ public:
 
 private:
     // What comes is read and told apart while an answer may be on its way
-    // (the attributes, answered last, have not come) or is under way;
-    // otherwise a key is only looked at, and left waiting.
+    // (the attributes, answered last, have not come; or within the late
+    // answers' time, as a multiplexer answers the attributes itself before
+    // the terminal behind it answers the rest) or is under way; otherwise a
+    // key is only looked at, and left waiting.
     bool readsInput() {
         if (!inputIsTerminal_) return false;
         std::lock_guard lock(mutex_);
-        return !answers_.attributesSeen || sequenceUnderWay(input_) || sizeOwed();
+        return !answers_.attributesSeen || std::chrono::steady_clock::now() < lateUntil_ || sequenceUnderWay(input_) ||
+               sizeOwed();
     }
 
     // Under mutex_.
