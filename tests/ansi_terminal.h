@@ -14,6 +14,7 @@ namespace test {
 
 // The colour of a cell no one has coloured (after a clear, or SGR 0).
 inline constexpr pc::TerminalColour kDefaultColour = 0xFFFFFFFEu;
+inline constexpr pc::TerminalColour kOtherKindColour = 0xFFFFFFFDu;
 
 class AnsiTerminal {
 public:
@@ -82,7 +83,9 @@ private:
     std::size_t escape(std::string_view s) {
         if (s.size() < 2) return 0;
         if (s[1] == 0x18) return 2;
-        if (s[1] == '_') {  // a kitty graphics query (APC ... ST): a terminal without them ignores it
+        // A kitty graphics query (APC ... ST) or a request of a setting (DCS ... ST): a terminal
+        // that does not know it ignores it.
+        if (s[1] == '_' || s[1] == 'P') {
             const std::size_t end = s.find("\x1B\\");
             if (end == std::string_view::npos) return 0;
             ++queries;
@@ -175,12 +178,16 @@ private:
             }
             pc::TerminalColour& target = n[i] == 38 ? foreground : background;
             const bool direct = i + 1 < n.size() && n[i + 1] == 2, indexed = i + 1 < n.size() && n[i + 1] == 5;
-            if (direct && depth_ == pc::ColourDepth::trueColour && i + 4 < n.size() && n[i + 2] < 256 &&
-                n[i + 3] < 256 && n[i + 4] < 256) {
-                target = static_cast<pc::TerminalColour>(n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4]);
+            // A colour of the other kind may be set (the probe sets a 24-bit one to ask it back), but
+            // nothing may be drawn in it: draw() fails on kOtherKindColour.
+            if (direct && i + 4 < n.size() && n[i + 2] < 256 && n[i + 3] < 256 && n[i + 4] < 256) {
+                target = depth_ == pc::ColourDepth::trueColour
+                             ? static_cast<pc::TerminalColour>(n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4])
+                             : kOtherKindColour;
                 i += 5;
-            } else if (indexed && depth_ == pc::ColourDepth::xterm256 && i + 2 < n.size() && n[i + 2] < 256) {
-                target = static_cast<pc::TerminalColour>(n[i + 2]);
+            } else if (indexed && i + 2 < n.size() && n[i + 2] < 256) {
+                target = depth_ == pc::ColourDepth::xterm256 ? static_cast<pc::TerminalColour>(n[i + 2])
+                                                            : kOtherKindColour;
                 i += 3;
             } else {
                 failWith("a colour not of the expected kind");
@@ -201,6 +208,8 @@ private:
             pendingWrap_ = false;
         }
         if (!fault.empty()) return;
+        if (foreground == kOtherKindColour || background == kOtherKindColour)
+            return static_cast<void>(failWith("a colour not of the expected kind"));
         if (background != shown.upper && background != shown.lower) ++seams;
         cells_[static_cast<std::size_t>(y_ * columns_ + x_)] = shown;
         ++glyphs;
