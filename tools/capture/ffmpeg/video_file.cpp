@@ -12,6 +12,7 @@ extern "C" {
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "capture/progress_bar.h"
@@ -143,8 +144,11 @@ public:
         : clip_(clip), container_(container), sink_{file, seekable(file) ? ftello(file) : 0} {}
 
     std::string open();
-    std::string add(const std::uint8_t* indices, const std::uint8_t* rgb, const VideoPalette& palette,
-                    const BlockLayout& layout, std::int64_t k);
+    // Frame k's picture into the frame of its own (k odd or even), and then
+    // that frame to the encoder: the next can be filled while one is encoded.
+    std::string fill(const std::uint8_t* indices, const std::uint8_t* rgb, const VideoPalette& palette,
+                     const BlockLayout& layout, std::int64_t k);
+    std::string add(std::int64_t k) { return send(frames_[k % 2].get()); }
     std::string finish();
 
 private:
@@ -158,7 +162,7 @@ private:
     Sink sink_;
     std::unique_ptr<AVFormatContext, FormatFree> format_;
     std::unique_ptr<AVCodecContext, CodecFree> codec_;
-    std::unique_ptr<AVFrame, FrameFree> frame_;
+    std::unique_ptr<AVFrame, FrameFree> frames_[2];
     std::unique_ptr<AVPacket, PacketFree> packet_;
     AVStream* stream_ = nullptr;
 };
@@ -173,9 +177,10 @@ std::string VideoWriter::open() {
     const AVCodec* encoder = avcodec_find_encoder_by_name(kind.encoder);
     if (!encoder) return std::string("this FFmpeg has no ") + kind.encoder + " encoder";
     codec_.reset(avcodec_alloc_context3(encoder));
-    frame_.reset(av_frame_alloc());
+    frames_[0].reset(av_frame_alloc());
+    frames_[1].reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!codec_ || !frame_ || !packet_) return std::strerror(ENOMEM);
+    if (!codec_ || !frames_[0] || !frames_[1] || !packet_) return std::strerror(ENOMEM);
     configure(codec_.get(), container_, clip_, !seekable(sink_.file));
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int code = avcodec_open2(codec_.get(), encoder, nullptr); code < 0) {
@@ -207,26 +212,29 @@ std::string VideoWriter::open() {
     av_dict_free(&options);
     if (code < 0) return failed(code, "cannot start the file");
 
-    frame_->format = codec_->pix_fmt;
-    frame_->width = clip_.width;
-    frame_->height = clip_.height;
-    if (const int code = av_frame_get_buffer(frame_.get(), 0); code < 0) return failed(code, "no frame");
+    for (auto& frame : frames_) {
+        frame->format = codec_->pix_fmt;
+        frame->width = clip_.width;
+        frame->height = clip_.height;
+        if (const int code = av_frame_get_buffer(frame.get(), 0); code < 0) return failed(code, "no frame");
+    }
     return {};
 }
 
-std::string VideoWriter::add(const std::uint8_t* indices, const std::uint8_t* rgb, const VideoPalette& palette,
-                             const BlockLayout& layout, std::int64_t k) {
-    // The encoder may still hold the last frame's pictures.
-    if (const int code = av_frame_make_writable(frame_.get()); code < 0) return failed(code, "no frame");
+std::string VideoWriter::fill(const std::uint8_t* indices, const std::uint8_t* rgb, const VideoPalette& palette,
+                              const BlockLayout& layout, std::int64_t k) {
+    AVFrame* frame = frames_[k % 2].get();
+    // The encoder may still hold this frame's pictures from two frames ago:
+    // then it gets buffers of its own.
+    if (const int code = av_frame_make_writable(frame); code < 0) return failed(code, "no frame");
     if (container_ == VideoContainer::mkv) {
-        writeBgr0(indices, rgb, layout, frame_->data[0], frame_->linesize[0]);
+        writeBgr0(indices, rgb, layout, frame->data[0], frame->linesize[0]);
     } else {
         writeYuv420(indices, palette, layout,
-                    {{frame_->data[0], frame_->data[1], frame_->data[2]},
-                     {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]}});
+                    {{frame->data[0], frame->data[1], frame->data[2]}, {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
     }
-    frame_->pts = k;
-    return send(frame_.get());
+    frame->pts = k;
+    return {};
 }
 
 // Hands the encoder a frame (or, with none, the end), and the muxer what comes of it.
@@ -278,10 +286,22 @@ std::string writeVideoClip(const VideoClip& clip, VideoContainer container, cons
     const BlockLayout layout = blockLayout(clip.width, clip.height);
     const std::int64_t frames = videoFrameCount(clip);
     ProgressBar progress(frames);
+    // Frame k + 1 is drawn and made a video frame on a thread of its own while
+    // the encoder takes frame k (FFV1's slices and x264's threads would
+    // otherwise wait for each picture): only that thread draws.
+    const auto fillFrame = [&](std::int64_t k) {
+        return writer.fill(frameAt(videoFrameTicks(clip, k)), palette, colours, layout, k);
+    };
+    std::future<std::string> next;
+    if (error.empty()) next = std::async(std::launch::async, fillFrame, 0);
     for (std::int64_t k = 0; k < frames && error.empty(); ++k) {
-        error = writer.add(frameAt(videoFrameTicks(clip, k)), palette, colours, layout, k);
+        error = next.get();
+        if (!error.empty()) break;
+        if (k + 1 < frames) next = std::async(std::launch::async, fillFrame, k + 1);
+        error = writer.add(k);
         progress.update(k + 1);
     }
+    if (next.valid()) next.wait();  // a fill under way when the encoder failed
     if (error.empty()) error = writer.finish();
     return error;
 }
