@@ -5,6 +5,7 @@
 // time 0, and in a clip of consecutive frames that ends at the largest tick
 // count; with the default texture and with one of 256 random colours. And the
 // demo built beside it runs there: headless, it ends at once with its report.
+// Built without FFmpeg's libraries, the tool says it has no --video.
 //
 //   node --test tests/aarch64/frames.test.js   with AARCH64_BUILD and NATIVE_BUILD set.
 const { test, before, after } = require('node:test');
@@ -91,4 +92,19 @@ test('the aarch64 demo runs headless: input at its end stops it at once, with it
                                       path.join(armBuild, 'vormistale')], { cwd: assets });
   assert.match(stdout, /V O R M I S T A L E/);
   assert.match(stdout, /^0 frames per second\.$/m);
+});
+
+// Built without FFmpeg's libraries (the cross build has none), the tool has
+// no --video: its --help says so, and asking for one is refused in one line.
+test('the aarch64 vormistale-shot, built without FFmpeg, says it has no --video', async () => {
+  const tool = ['-L', '/usr/aarch64-linux-gnu', path.join(armBuild, 'vormistale-shot')];
+  const help = await run('qemu-aarch64', [...tool, '--help']);
+  assert.match(help.stdout, /--video, MP4, WebM and Matroska files: not in this build/);
+  assert.doesNotMatch(help.stdout, /--video SECONDS OUT/);
+  const folder = fs.mkdtempSync(path.join(work, 'video-'));
+  const refused = await run('qemu-aarch64', [...tool, '--video', '1', 'clip.mp4'], { cwd: folder })
+    .then(() => ({ code: 0 }), (error) => error);
+  assert.equal(refused.code, 2);
+  assert.equal(refused.stderr, "vormistale-shot: --video: this build has no video files (it was made without FFmpeg's libraries)\n");
+  assert.deepEqual(fs.readdirSync(folder), [], 'no file left');
 });
