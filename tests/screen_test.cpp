@@ -7,6 +7,7 @@
 
 #include "display/screen.h"
 #include "platform/pc/colour_registers.h"
+#include "platform/pc/input_status.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/retrace_timing.h"
 #include "platform/pc/video_memory.h"
@@ -202,26 +203,52 @@ struct LateWakeCase {
 // The late read stands for one made as the pulse began, and the frame copied
 // after it is what the refresh that began meanwhile would have shown: that
 // refresh is never handed over with the frame before.
+// So too where the host takes the refreshes itself while the program sleeps
+// (the page, at its animation frames): the host's turn just before the late
+// wake-up must not hand over the refresh that began after the pulse.
 TEST_F(ScreenTest, AFrameCopiedAfterALateWakeUpShowsInTheRefreshThatBeganMeanwhile) {
     const LateWakeCase cases[] = {
         {"2 ms late, past the start of the refresh", 2000000},
         {"16 ms late, past the next retrace and refresh too", 16000000},
     };
-    for (const LateWakeCase& c : cases) {
-        SCOPED_TRACE(c.when);
-        delete screen;
-        log = useVirtualPc();
-        screen = new Screen;
-        screen->setColor(5, 63, 0, 0);
-        pc::oversleepVirtualClock(c.oversleep);
-        std::memset(screen->buffer, 5, 64000);
-        screen->flip();
-        pc::keyWaiting();
-        ASSERT_GE(lastShown(*log).displayTime, pc::refreshStart(1));
-        for (const ShownPicture& shown : log->pictures) {
-            if (shown.displayTime < pc::refreshStart(1)) continue;
-            EXPECT_TRUE(allBytes(shown.pixels.data(), 64000, 5)) << "a refresh after the pulse, at " << shown.displayTime;
+    for (const bool hostTakesRefreshes : {false, true}) {
+        for (const LateWakeCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.when << (hostTakesRefreshes ? ", the host taking the refreshes" : ""));
+            delete screen;
+            log = useVirtualPc(hostTakesRefreshes);
+            screen = new Screen;
+            screen->setColor(5, 63, 0, 0);
+            pc::oversleepVirtualClock(c.oversleep);
+            std::memset(screen->buffer, 5, 64000);
+            screen->flip();
+            pc::keyWaiting();
+            ASSERT_GE(lastShown(*log).displayTime, pc::refreshStart(1));
+            for (const ShownPicture& shown : log->pictures) {
+                if (shown.displayTime < pc::refreshStart(1)) continue;
+                EXPECT_TRUE(allBytes(shown.pixels.data(), 64000, 5)) << "a refresh after the pulse, at " << shown.displayTime;
+            }
         }
+    }
+}
+
+// The page takes each refresh at its animation frames, so the retrace wait
+// sleeps once a frame, to the retrace, and each refresh still shows the
+// frame copied at the retrace before it.
+TEST_F(ScreenTest, AHostThatTakesTheRefreshesSparesTheWakeUpAtEachRefreshStart) {
+    delete screen;
+    log = useVirtualPc(true);
+    screen = new Screen;
+    for (std::uint8_t frame = 1; frame <= 3; ++frame) {
+        std::memset(screen->buffer, frame, 64000);
+        screen->flip();
+    }
+    pc::refreshDisplayWhileAsleep();
+    ASSERT_EQ(log->pictures.size(), 3u);  // the mode set's, refreshes 1 and 2
+    for (std::size_t n = 1; n < log->pictures.size(); ++n) {
+        const ShownPicture& shown = log->pictures[n];
+        EXPECT_EQ(pc::refreshNumber(shown.displayTime), static_cast<std::int64_t>(n));
+        EXPECT_NE(shown.displayTime, pc::refreshStart(static_cast<std::int64_t>(n))) << "woken at a refresh start";
+        EXPECT_TRUE(allBytes(shown.pixels.data(), 64000, static_cast<std::uint8_t>(n))) << "refresh " << n;
     }
 }
 

@@ -144,10 +144,23 @@ var page = (function () {
 
   var pictureWaiting = false;  // a picture offered and not yet put
   var frameAsked = false;
+  var canvasOpen = false;       // the program's picture is open: each animation frame takes its refresh
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(putPicture);
+  }
   var putWaiting = [];          // resolvers of picturePut()
   var image = null;             // an ImageData over the program's RGBA picture, once one was put
   function putPicture() {
     frameAsked = false;
+    // The refresh under way is taken here, when the browser will show it,
+    // rather than by the program, which would wake for it 1.2 ms after each
+    // retrace (src/platform/web/canvas_presenter.cpp).
+    if (canvasOpen) {
+      askFrame();
+      Module['_pageTakeRefresh']();
+    }
     if (!pictureWaiting) return;
     pictureWaiting = false;
     // The mode set's picture has every colour black: it is painted so, not
@@ -189,10 +202,7 @@ var page = (function () {
     offerPicture: function () {
       ++offeredSinceOpen;
       pictureWaiting = true;
-      if (!frameAsked) {
-        frameAsked = true;
-        requestAnimationFrame(putPicture);
-      }
+      askFrame();
     },
     // A promise kept once the picture offered last is on the canvas.
     picturePut: function () {
@@ -202,6 +212,8 @@ var page = (function () {
     showCanvas: function (shown) {
       if (shown) performance.mark('canvas');
       offeredSinceOpen = 0;
+      canvasOpen = shown;
+      if (shown) askFrame();
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },

@@ -27,6 +27,11 @@ public:
     // Whether show() puts the picture anywhere. One that does not spares the
     // frame loop its wake-up at each refresh start.
     virtual bool showsPictures() const { return true; }
+    // Whether the frame loop wakes at each refresh start to hand the picture
+    // over: not for one that shows nothing, nor for one whose host takes the
+    // refreshes itself when it can show them (refreshDisplayWhileAsleep,
+    // platform/pc/input_status.h).
+    virtual bool wantsRefreshWakeUps() const { return showsPictures(); }
 };
 
 std::unique_ptr<Presenter> openWindowPresenter();    // null when no real window can be opened

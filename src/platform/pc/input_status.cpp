@@ -1,6 +1,7 @@
 #include "platform/pc/input_status.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/pc/ports.h"
 #include "platform/pc/retrace_timing.h"
@@ -28,13 +29,16 @@ constexpr std::int64_t kShortestSleepNanoseconds = 20000;
 // with the wait for a pulse under way to end, as if one had just been seen.
 bool lastReadSawPulse = true;
 
+// The display time of the pulse that a sleeping read waits for, if one does.
+std::optional<std::int64_t> sleepingFor;
+
 // A read also wakes at the next refresh start, where the presenter is handed
 // the picture, unless the presenter shows nothing.
 std::int64_t nextWake(std::int64_t now) {
     const std::int64_t retrace = nextRetraceStart(now);
     const std::int64_t wake = clockIsVirtual() ? retrace - kPortReadNanoseconds : retrace;
     const Presenter* presenter = activePresenter();
-    if (presenter && !presenter->showsPictures()) return wake;
+    if (presenter && !presenter->wantsRefreshWakeUps()) return wake;
     return std::min(refreshStart(refreshNumber(now) + 1), wake);
 }
 
@@ -69,7 +73,9 @@ std::uint8_t readInputStatus() {
     bool overslept = false;
     if (wake - now > shortest) {
         const std::int64_t pulse = nextRetraceStart(now);
+        if (waitingForPulse) sleepingFor = pulse;
         sleepUntil(clockAtDisplayTime(wake));
+        sleepingFor.reset();
         now = displayNanoseconds();
         // A busy host can wake a sleeping read after the whole pulse it was
         // meant to catch. The reader did poll in time, before the pulse
@@ -80,6 +86,11 @@ std::uint8_t readInputStatus() {
     }
     lastReadSawPulse = overslept || inRetrace(now);
     return lastReadSawPulse ? kRetraceBit : 0;
+}
+
+void refreshDisplayWhileAsleep() {
+    const std::int64_t now = displayNanoseconds();
+    refreshDisplayAsOf(sleepingFor ? std::min(now, *sleepingFor) : now);
 }
 
 }  // namespace pc

@@ -8,4 +8,11 @@ namespace pc {
 
 std::uint8_t readInputStatus();
 
+// The display brought up to now by the host, while the program sleeps (the
+// page, at each of its animation frames), but never past the start of the
+// pulse a sleeping read waits for: the program copies its frame when it
+// wakes, as if its read had seen the pulse begin, and the refreshes after
+// that start show the new frame.
+void refreshDisplayWhileAsleep();
+
 }  // namespace pc

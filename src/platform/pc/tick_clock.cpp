@@ -11,6 +11,7 @@ bool virtualClock = false;
 std::int64_t virtualNanoseconds = 0;
 std::int64_t virtualOversleep = 0;
 std::int64_t virtualStall = 0;
+void (*virtualSleepHost)() = nullptr;
 
 // Wake-ups from sleepUntil must land within a few microseconds: the retrace
 // pulse they aim at is only 63.6 microseconds long.
@@ -37,6 +38,7 @@ void sleepUntil(std::int64_t nanoseconds) {
             virtualNanoseconds = nanoseconds + virtualOversleep + virtualStall;
             virtualStall = 0;
         }
+        if (virtualSleepHost) virtualSleepHost();
         return;
     }
     tightenTimerSlack();
@@ -56,11 +58,14 @@ void useVirtualClock(std::int64_t startNanoseconds) {
     virtualNanoseconds = startNanoseconds;
     virtualOversleep = 0;
     virtualStall = 0;
+    virtualSleepHost = nullptr;
 }
 
 void oversleepVirtualClock(std::int64_t nanoseconds) { virtualOversleep = nanoseconds; }
 
 void stallNextVirtualSleep(std::int64_t nanoseconds) { virtualStall = nanoseconds; }
+
+void duringVirtualSleeps(void (*host)()) { virtualSleepHost = host; }
 
 void useRealClock() { virtualClock = false; }
 

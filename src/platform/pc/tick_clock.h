@@ -30,6 +30,9 @@ void useVirtualClock(std::int64_t startNanoseconds = 0);
 void oversleepVirtualClock(std::int64_t nanoseconds);
 // The next virtual sleep alone wakes this much later still: a host that stalls once.
 void stallNextVirtualSleep(std::int64_t nanoseconds);
+// Calls `host` (null: nothing) at the end of every virtual sleep, before the
+// sleeper goes on: the host's own turn while the program sleeps.
+void duringVirtualSleeps(void (*host)());
 void useRealClock();
 bool clockIsVirtual();
 

@@ -3,16 +3,19 @@
 // the page's CSS. The page's keys, clicks and taps are its keyboard.
 //
 // A browser shows at most one picture an animation frame, 60 a second on
-// most screens, against the VGA's 70 refreshes: a refresh's picture is only
-// kept here, and at the next animation frame the page has the newest one
-// turned into RGBA (pagePictureRgba) and puts it. Pictures nobody would see
-// are neither converted nor put.
+// most screens, against the VGA's 70 refreshes. So the page takes the
+// refreshes itself, at each animation frame (pageTakeRefresh): the program
+// need not wake at each refresh start to hand one over, and sleeps once a
+// frame, to the retrace. A refresh's picture is only kept here, and the page
+// has the newest one turned into RGBA (pagePictureRgba) and puts it.
+// Pictures nobody would see are neither converted nor put.
 //
 // In a page the canvas is the program's window; a page has no terminal.
 #include <emscripten.h>
 
 #include <cstring>
 
+#include "platform/pc/input_status.h"
 #include "platform/presenter.h"
 #include "platform/web/page.h"
 
@@ -33,13 +36,20 @@ public:
         pageShowCanvas(false);
     }
 
+    // A refresh like the one kept last is not offered again: a still frame
+    // costs no put at each animation frame.
     void show(const Picture& picture) override {
+        if (kept_ && std::memcmp(pixels_, picture.pixels, kPixels) == 0 &&
+            std::memcmp(colours_, picture.colours, sizeof colours_) == 0)
+            return;
         std::memcpy(pixels_, picture.pixels, kPixels);
         std::memcpy(colours_, picture.colours, sizeof colours_);
+        kept_ = true;
         offerPagePicture();
     }
 
     bool keyWaiting() override { return pageKeyWaiting(); }
+    bool wantsRefreshWakeUps() const override { return false; }
 
     // The kept picture as RGBA, little-endian words of red, green, blue and 0xFF.
     const std::uint8_t* rgba() {
@@ -55,6 +65,7 @@ public:
     static CanvasPresenter* shown;
 
 private:
+    bool kept_ = false;
     std::uint8_t pixels_[kPixels];
     std::uint8_t colours_[256 * 3];
     std::uint32_t rgba_[kPixels];
@@ -72,6 +83,11 @@ std::unique_ptr<Presenter> openWindowPresenter() {
 std::unique_ptr<Presenter> openTerminalPresenter() { return nullptr; }
 
 }  // namespace pc
+
+// Called by the page at each animation frame while the canvas is open: the
+// refresh that has begun by then is handed over (offerPagePicture), if it
+// was not yet.
+extern "C" EMSCRIPTEN_KEEPALIVE void pageTakeRefresh() { pc::refreshDisplayWhileAsleep(); }
 
 // Called by the page at an animation frame after offerPagePicture; null once
 // the canvas is closed.
