@@ -131,6 +131,10 @@ TEST(TerminalMode, ForcedByTheEnvironment) {
     EXPECT_EQ(wrong.mode, pc::TerminalMode::kitty);
     EXPECT_NE(wrong.problem.find("VORMISTALE_TERMINAL=ascii"), std::string::npos);
     EXPECT_TRUE(pc::chooseTerminalMode(kitty, false, "").problem.empty());
+    EXPECT_TRUE(pc::insideScreen(nullptr, "1234.pts-0.host", "screen"));
+    EXPECT_TRUE(pc::insideScreen(nullptr, nullptr, "screen-256color"));
+    EXPECT_FALSE(pc::insideScreen("/tmp/tmux-0/default,1,0", nullptr, "screen"));  // tmux's TERM
+    EXPECT_FALSE(pc::insideScreen(nullptr, nullptr, "xterm-256color"));
     EXPECT_TRUE(pc::insideMultiplexer("/tmp/tmux-0/default,1,0", nullptr, "xterm"));
     EXPECT_TRUE(pc::insideMultiplexer(nullptr, nullptr, "screen-256color"));
     EXPECT_TRUE(pc::insideMultiplexer(nullptr, nullptr, "tmux-256color"));

@@ -209,10 +209,11 @@ RESIZE=1100x700 VARS='' run_case 12 st key exact cells st -f "$MONO:pixelsize=15
 RESIZE=1000x600 VARS='' run_case 13 xfce4-terminal key exact cells xfce4-terminal --disable-server --hide-menubar --hide-scrollbar --geometry=100x40 --font="$MONO 11" --color-bg=#ffffff --color-text=#000000 -x >"$results.13" &
 RESIZE=1100x800 VARS='' run_case 14 konsole key percent sixel konsole --nofork --hide-menubar --hide-tabbar -p ColorScheme=BlackOnWhite -p ScrollBarPosition=2 -p "Font=$MONO,11" -p TerminalColumns=100 -p TerminalRows=40 -e >"$results.14" &
 # screen keeps no main screen apart by default: the picture is cleared at the end and the report
-# starts at the top-left (the line said before the picture went with it).
+# starts at the top-left (the line said before the picture went with it). COLORTERM=truecolor comes
+# down from an outer terminal that sets it; screen 4 garbles 24-bit colour: 256 colours there.
 printf 'startup_message off\n' >"$work/screenrc"
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
-REPORT=$work/report-alone VARS='' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
+REPORT=$work/report-alone VARS='COLORTERM=truecolor' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
 wait
 # kitty where the demo has no shared memory (as over ssh): the pictures in the stream, the demo run
 # with /dev/shm read-only. Cells of 10 x 20, at sizes where the image's rows are exactly the picture's

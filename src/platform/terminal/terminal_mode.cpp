@@ -16,6 +16,11 @@ std::string forcedModeProblem(const char* forced) {
     return "VORMISTALE_TERMINAL=" + std::string(name) + " is not one of cells, sixel, kitty: chosen by the terminal.";
 }
 
+bool insideScreen(const char* tmux, const char* sty, const char* term) {
+    if (sty && *sty) return true;
+    return !(tmux && *tmux) && std::string_view(term ? term : "").substr(0, 6) == "screen";
+}
+
 ModeChoice chooseTerminalMode(const TerminalAnswers& answers, bool multiplexer, const char* forced) {
     const std::string_view name = forced ? forced : "";
     if (name == "cells") return {TerminalMode::cells, {}};

@@ -15,6 +15,12 @@ namespace pc {
 // environment it sets (TMUX, STY) or the TERM it gives.
 bool insideMultiplexer(const char* tmux, const char* sty, const char* term);
 
+// Whether that multiplexer is screen (STY, or a screen TERM without TMUX):
+// screen 4 shows no 24-bit colour whatever COLORTERM the outer terminal
+// passed down, and garbles it (a few colours in stripes), so cells there are
+// in 256 colours, which it passes on where the outer terminal has them.
+bool insideScreen(const char* tmux, const char* sty, const char* term);
+
 struct ModeChoice {
     TerminalMode mode;
     std::string problem;  // a line for the user where VORMISTALE_TERMINAL names no mode

@@ -114,7 +114,11 @@ public:
         mode_ = chooseTerminalMode(answers_, multiplexer, forced).mode;
         if (mode_ == TerminalMode::kitty) drawing_ = kittyDrawing(answers_.kittySharedMemory);
         else if (mode_ == TerminalMode::sixel) drawing_ = sixelDrawing(answers_);
-        else drawing_ = cellDrawing(colourDepthFor(std::getenv("COLORTERM"), std::getenv("TERM"), answers_.directColour));
+        else {
+            const bool screen = insideScreen(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+            drawing_ = cellDrawing(colourDepthFor(screen ? nullptr : std::getenv("COLORTERM"), std::getenv("TERM"),
+                                                  answers_.directColour));
+        }
         graphicsLeave_ = graphicsLeave(mode_, answers_);
         setGraphicsRelease(graphicsLeave_.data(), graphicsLeave_.size(),
                            mode_ == TerminalMode::kitty ? removeKittyFrames : nullptr);
