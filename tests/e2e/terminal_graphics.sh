@@ -82,7 +82,8 @@ run_case() {
   [ -n "$xvfb" ] || { fail "$name: no X server of its own"; exit; }
   # A home, cache and config of the case's own: nothing a terminal kept from another run.
   mkdir -p "$dir/home/.config" "$dir/home/.cache"
-  export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache \
+  # (XDG_CONFIG_DIRS: none of the system's, /etc/xdg, either.)
+  export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache XDG_CONFIG_DIRS=$dir/home/xdg \
     KITTY_CONFIG_DIRECTORY=$dir/home/.config/kitty KITTY_CACHE_DIRECTORY=$dir/home/.cache/kitty
   # The shell inside the terminal: its size, then the demo, then what it left.
   cat >"$dir/inner.sh" <<INNER
@@ -211,9 +212,9 @@ RESIZE=1100x800 VARS='' run_case 14 konsole key percent sixel konsole --nofork -
 # screen keeps no main screen apart by default: the picture is cleared at the end and the report
 # starts at the top-left (the line said before the picture went with it). COLORTERM=truecolor comes
 # down from an outer terminal that sets it; screen 4 garbles 24-bit colour: 256 colours there.
-printf 'startup_message off\n' >"$work/screenrc"
+printf 'startup_message off\n' >"$work/screenrc"  # in place of the user's and the system's (/etc/screenrc)
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
-REPORT=$work/report-alone VARS='COLORTERM=truecolor' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e screen -c "$work/screenrc" >"$results.15" &
+REPORT=$work/report-alone VARS='COLORTERM=truecolor' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e env SYSSCREENRC="$work/screenrc" screen -c "$work/screenrc" >"$results.15" &
 wait
 # kitty where the demo has no shared memory (as over ssh): the pictures in the stream, the demo run
 # with /dev/shm read-only. Cells of 10 x 20, at sizes where the image's rows are exactly the picture's
