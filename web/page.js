@@ -144,7 +144,13 @@ var page = (function () {
 
   var pictureWaiting = false;  // a picture offered and not yet put
   var frameAsked = false;
-  var canvasOpen = false;       // the program's picture is open: each animation frame takes its refresh
+  // From the run's first picture put on, each animation frame takes the
+  // refresh under way itself (src/platform/web/canvas_presenter.cpp). Not
+  // before: animation frames asked for from the picture's opening on had the
+  // browser run its first frames, with the page's first style, layout and
+  // paint, during the first retrace's wait, and the first picture came some
+  // 5 ms later (median of 31 rounds).
+  var taking = false;
   function askFrame() {
     if (frameAsked) return;
     frameAsked = true;
@@ -156,8 +162,8 @@ var page = (function () {
     frameAsked = false;
     // The refresh under way is taken here, when the browser will show it,
     // rather than by the program, which would wake for it 1.2 ms after each
-    // retrace (src/platform/web/canvas_presenter.cpp).
-    if (canvasOpen) {
+    // retrace.
+    if (taking) {
       askFrame();
       Module['_pageTakeRefresh']();
     }
@@ -185,6 +191,10 @@ var page = (function () {
         }
         context.putImageData(image, 0, 0);
         showControls();
+        if (!taking) {
+          taking = true;
+          askFrame();
+        }
       }
     }
     var resolvers = putWaiting;
@@ -212,8 +222,7 @@ var page = (function () {
     showCanvas: function (shown) {
       if (shown) performance.mark('canvas');
       offeredSinceOpen = 0;
-      canvasOpen = shown;
-      if (shown) askFrame();
+      taking = false;
       document.body.classList.toggle('graphics', shown);
       if (shown) document.body.dataset.pictures = Number(document.body.dataset.pictures || 0) + 1;
     },

@@ -123,7 +123,8 @@ test('a key ends the run with the eight report lines as the console prints them;
 
 // What the running page asks of the browser: a picture converted and put at
 // most once an animation frame (the demo still draws every refresh, as the
-// rate above shows), and sleeps on timers with no messages posted to wake it.
+// rate above shows), and sleeps on timers with no messages posted to wake it,
+// one a frame (to the retrace: the page takes each refresh itself).
 test('the running page puts at most one picture an animation frame and posts no messages', async () => {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(countPageCalls);
@@ -138,11 +139,12 @@ test('the running page puts at most one picture an animation frame and posts no 
   const before = await page.evaluate(() => ({ ...window.pageCalls }));
   await sleep(2000);
   const after = await page.evaluate(() => ({ ...window.pageCalls }));
-  const [puts, frames, posts] = ['puts', 'frames', 'posts'].map((k) => after[k] - before[k]);
+  const [puts, frames, posts, timers] = ['puts', 'frames', 'posts', 'timers'].map((k) => after[k] - before[k]);
   assert.ok(frames >= 60, `${frames} animation frames in 2 s`);
   assert.ok(puts <= frames + 1, `${puts} pictures put in ${frames} animation frames`);
   assert.ok(puts >= frames * 0.9, `a new picture nearly every animation frame: ${puts} in ${frames}`);
   assert.equal(posts, 0, 'messages posted in 2 s');
+  assert.ok(timers <= 2 * 80, `${timers} timers in 2 s, some 70 a second`);
   await page.close();
 });
 

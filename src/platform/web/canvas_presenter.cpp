@@ -3,11 +3,13 @@
 // the page's CSS. The page's keys, clicks and taps are its keyboard.
 //
 // A browser shows at most one picture an animation frame, 60 a second on
-// most screens, against the VGA's 70 refreshes. So the page takes the
-// refreshes itself, at each animation frame (pageTakeRefresh): the program
-// need not wake at each refresh start to hand one over, and sleeps once a
-// frame, to the retrace. A refresh's picture is only kept here, and the page
-// has the newest one turned into RGBA (pagePictureRgba) and puts it.
+// most screens, against the VGA's 70 refreshes. So from the run's first
+// picture on, the page takes the refreshes itself, at each animation frame
+// (pageTakeRefresh): the program need not wake at each refresh start to hand
+// one over, and sleeps once a frame, to the retrace. Until then it hands them
+// over as they begin, and the page asks for an animation frame only when one
+// comes (web/page.js says why). A refresh's picture is only kept here, and
+// the page has the newest one turned into RGBA (pagePictureRgba) and puts it.
 // Pictures nobody would see are neither converted nor put.
 //
 // In a page the canvas is the program's window; a page has no terminal.
@@ -49,7 +51,7 @@ public:
     }
 
     bool keyWaiting() override { return pageKeyWaiting(); }
-    bool wantsRefreshWakeUps() const override { return false; }
+    bool wantsRefreshWakeUps() const override { return !converted_; }
 
     // The kept picture as RGBA, little-endian words of red, green, blue and 0xFF.
     const std::uint8_t* rgba() {
@@ -59,6 +61,7 @@ public:
             words[i] = c[0] | c[1] << 8 | c[2] << 16 | 0xFF000000u;
         }
         for (int i = 0; i < kPixels; ++i) rgba_[i] = words[pixels_[i]];
+        converted_ = true;
         return reinterpret_cast<const std::uint8_t*>(rgba_);
     }
 
@@ -66,6 +69,7 @@ public:
 
 private:
     bool kept_ = false;
+    bool converted_ = false;  // the page has put a picture: it takes the refreshes from now on
     std::uint8_t pixels_[kPixels];
     std::uint8_t colours_[256 * 3];
     std::uint32_t rgba_[kPixels];
