@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "app/scene.h"
@@ -15,47 +14,11 @@
 #include "platform/pc/vga.h"
 #include "platform/presenter.h"
 #include "render/render_state.h"
-#include "texture/builtin_texture.h"
+#include "scene_folder.h"
 
 namespace {
 
 constexpr std::int64_t kTicksPerFrame = 1193180 / 70;
-
-// The scene reads "texture.png" from the current directory: a folder of its
-// own holding the default texture, as a user's run beside it would.
-class TextureFolder {
-public:
-    TextureFolder() {
-        char pattern[] = "/tmp/vormistale-bench-XXXXXX";
-        path_ = mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-        std::FILE* file = std::fopen("texture.png", "wb");
-        std::fwrite(builtinTexturePng, 1, builtinTexturePngSize, file);
-        std::fclose(file);
-    }
-    ~TextureFolder() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-
-private:
-    std::string path_;
-    std::filesystem::path previous_;
-};
-
-void openScene() {
-    pc::usePresenter(pc::openHeadlessPresenter());
-    createScene();
-    screen = new Screen();
-    uploadPalette();
-}
-
-void closeScene() {
-    delete screen;
-    screen = nullptr;
-    destroyScene();
-}
 
 // What the demo does for a frame, but for the wait for the retrace.
 void drawWholeFrame(std::int64_t t) {

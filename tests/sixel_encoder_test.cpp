@@ -10,7 +10,9 @@ namespace {
 constexpr int W = pc::kPictureWidth, H = pc::kPictureHeight;
 
 // A sixel reader for what the encoder writes: painted register per pixel
-// (-1: never painted), drawn over `screen`, and the registers' levels.
+// (-1: never painted), drawn over `screen`, later sixels over earlier ones,
+// and the registers' levels. A terminal may keep registers per image, so
+// each image must set every register it draws with before drawing with it.
 struct SixelScreen {
     int width, height;
     std::vector<int> pixels;
@@ -28,6 +30,7 @@ struct SixelScreen {
             return n;
         };
         int x = 0, band = 0, colour = 0;
+        bool defined[256] = {};
         while (at < text.size() - 2) {
             const char c = text[at++];
             if (c == '"') {
@@ -42,6 +45,7 @@ struct SixelScreen {
                         ++at;  // the ';' before each level
                         registers[colour][k] = number();
                     }
+                    defined[colour] = true;
                 }
             } else if (c == '$') {
                 x = 0;
@@ -56,6 +60,7 @@ struct SixelScreen {
                     sixel = text[at++];
                 }
                 ASSERT_TRUE(sixel >= '?' && sixel <= '~') << int(sixel);
+                ASSERT_TRUE(sixel == '?' || defined[colour]) << "register " << colour << " drawn with, not set";
                 for (int i = 0; i < count; ++i, ++x)
                     for (int bit = 0; bit < 6; ++bit)
                         if ((sixel - '?') >> bit & 1) {
@@ -96,6 +101,15 @@ void expectShows(const SixelScreen& screen, const TestPicture& p, const pc::Pixe
     EXPECT_EQ(wrong, 0) << what;
 }
 
+// Every pixel shown in its register's colour: the picture's colour of that index.
+void expectColours(const SixelScreen& screen, const TestPicture& p) {
+    int wrong = 0;
+    for (int r : screen.pixels)
+        if (r >= 0)
+            for (int k = 0; k < 3; ++k) wrong += screen.registers[r][k] != pc::sixelLevel(p.colours[3 * r + k]);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
     std::mt19937 random(3);
     struct Case {
@@ -109,9 +123,44 @@ TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
         SixelScreen screen(box.left + box.width, box.top + box.height);
         screen.draw(out);
         expectShows(screen, p, box, std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
-        // The registers the picture uses, at its colours' levels (the others are not set).
-        for (std::uint8_t i : p.pixels)
-            for (int k = 0; k < 3; ++k) ASSERT_EQ(screen.registers[i][k], pc::sixelLevel(p.colours[3 * i + k]));
+        expectColours(screen, p);
+    }
+}
+
+// Pictures whose bands take each way the encoder has: one colour alone; a
+// colour in stretches far apart with others between (drawn on lines of
+// their own, over a block of the commonest colour); colours alternating
+// column by column; long runs and runs of 1 to 4 device columns; rows that
+// change within a band. Each must come out exact wherever the box is.
+TEST(SixelEncoder, EveryKindOfBandExact) {
+    std::mt19937 random(11);
+    struct Case {
+        const char* what;
+        std::uint8_t (*pixel)(int x, int y, std::mt19937& random);
+    } pictures[] = {
+        {"one colour", [](int, int, std::mt19937&) -> std::uint8_t { return 7; }},
+        {"stripes far apart",
+         [](int x, int y, std::mt19937&) -> std::uint8_t { return x % 40 < 3 ? 200 : x % 40 < 20 ? y % 7 : 9; }},
+        {"columns alternating", [](int x, int y, std::mt19937&) -> std::uint8_t { return (x + y / 3) % 2 ? 1 : 250; }},
+        {"diagonal edges", [](int x, int y, std::mt19937&) -> std::uint8_t { return (x + 2 * y) / 9 % 5 * 50; }},
+        {"lone pixels on black",
+         [](int, int, std::mt19937& r) -> std::uint8_t { return r() % 23 == 0 ? static_cast<std::uint8_t>(r()) : 0; }},
+        {"noise", [](int, int, std::mt19937& r) -> std::uint8_t { return static_cast<std::uint8_t>(r() % 6); }},
+    };
+    const pc::PixelBox boxes[] = {pc::fitPixelBox(900, 600, 0), pc::fitPixelBox(1260, 990, 0),
+                                  pc::fitPixelBox(800, 456, 0), pc::fitPixelBox(321, 247, 0)};
+    for (const Case& c : pictures) {
+        TestPicture p = randomPicture(random);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) p.pixels[y * W + x] = c.pixel(x, y, random);
+        for (const pc::PixelBox& box : boxes) {
+            std::string out;
+            pc::encodeSixel(p.picture(), nullptr, box, out);
+            SixelScreen screen(box.left + box.width, box.top + box.height);
+            screen.draw(out);
+            expectShows(screen, p, box, std::string(c.what) + " at scale " + std::to_string(box.scale));
+            expectColours(screen, p);
+        }
     }
 }
 
@@ -134,12 +183,15 @@ TEST(SixelEncoder, OnlyChangedBandsSentAndTheyMendThePicture) {
     expectShows(screen, second, box, "changed bands");
     pc::encodeSixel(first.picture(), &shown, box, none);
     EXPECT_EQ(none, "");
-    // New colours: everything again.
+    // New colours: everything again, in them.
     TestPicture recoloured = first;
     recoloured.colours[0] ^= 4;
     std::string all;
     pc::encodeSixel(recoloured.picture(), &shown, box, all);
-    EXPECT_EQ(all.size(), full.size());
+    SixelScreen fresh(box.left + box.width, box.top + box.height);
+    fresh.draw(all);
+    expectShows(fresh, recoloured, box, "new colours");
+    expectColours(fresh, recoloured);
 }
 
 TEST(PixelBox, WholePixelsAcrossRowsStretchedToFourByThree) {

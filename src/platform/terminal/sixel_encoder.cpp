@@ -1,8 +1,8 @@
 #include "platform/terminal/sixel_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "platform/terminal/sequence_text.h"
 
@@ -11,187 +11,347 @@ namespace {
 
 constexpr int kBandRows = 6;
 
-// `count` device columns of one sixel: repeated where that is shorter.
-void sixels(std::string& out, int count, char sixel) {
-    if (count <= 0) return;
-    if (count > 3) {
-        out += '!';
-        appendNumber(out, count);
-        out += sixel;
-    } else {
-        out.append(static_cast<std::size_t>(count), sixel);
-    }
-}
+// A colour's stretch goes on over a gap of fewer shown columns than this;
+// a longer gap starts a new one, so that other colours can be drawn in the
+// gap on the same line.
+constexpr int kSplittingGap = 8;
 
-// One band: each colour's six-row bit patterns across the picture columns.
+// 0 to 999 in decimal, for the numbers the data is full of.
+struct Decimal {
+    char digits[4];
+    int length;
+};
+
+constexpr auto kDecimals = [] {
+    std::array<Decimal, 1000> table{};
+    for (int value = 0; value < 1000; ++value) {
+        Decimal& d = table[static_cast<std::size_t>(value)];
+        d.length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+        for (int i = d.length - 1, v = value; i >= 0; --i, v /= 10) d.digits[i] = static_cast<char>('0' + v % 10);
+    }
+    return table;
+}();
+
+// A band's sixel data, written into room made for the most it can take.
+struct Writer {
+    char* at;
+
+    void put(char c) { *at++ = c; }
+
+    void put(int value) {  // in decimal; never negative here
+        if (value >= 1000) {
+            put(value / 1000);
+            const Decimal& low = kDecimals[value % 1000];
+            for (int i = 0; i < 3 - low.length; ++i) *at++ = '0';
+            for (int i = 0; i < low.length; ++i) *at++ = low.digits[i];
+            return;
+        }
+        const Decimal& d = kDecimals[value];
+        std::memcpy(at, d.digits, 4);  // the room always has the bytes after
+        at += d.length;
+    }
+
+    // `count` device columns of one sixel: repeated where that is shorter.
+    void sixels(int count, char sixel) {
+        if (count <= 0) return;
+        if (count > 3) {
+            *at++ = '!';
+            put(count);
+            *at++ = sixel;
+        } else {
+            for (int i = 0; i < count; ++i) *at++ = sixel;
+        }
+    }
+};
+
+// Shown columns [begin, end) of one colour's pixels, gaps shorter than
+// kSplittingGap inside: drawn after one colour introducer.
+struct Stretch {
+    int colour;
+    int begin, end;
+    int line;  // the line it is drawn in; -1 while left out (the block's colour)
+};
+
+constexpr int kMostStretches = kPictureWidth * kBandRows + 1;  // a new one each colour and column, and the block
+// Lines from this one on paint nothing over (there are hardly ever so many).
+constexpr int kLastLineOver = 127;
+// A stretch's data at most: a '$', a colour introducer setting its register
+// ("#255;2;100;100;100"), a skip, and a repeat for each group of columns in
+// it; a repeat or a skip at most "!262144~" (16 x 16,384 device columns).
+constexpr std::size_t kMostRepeatBytes = 8, kMostStretchStart = 1 + 18 + kMostRepeatBytes;
+
+// One band of six rows. Each colour's pixels are found as stretches across
+// the shown columns; the colour whose pattern changes most often is drawn
+// first, as one block over all six rows from its first column to its last,
+// and the other stretches over it in lines, each line from the left: the
+// first stretch not yet drawn, then each one beginning where the line has
+// got to. A stretch's sixels set its own pixels and may set any pixel that
+// a later line paints again, where that makes a run of one pattern longer.
 class Band {
 public:
-    void markUsed(bool* used) const {
-        for (int colour : used_) used[colour] = true;
-    }
-
-    // Only what the band used is cleared: most colours fill a few columns.
-    void clear() {
-        for (int colour : used_) {
-            inUse_[colour] = false;
-            rowOf_[colour] = 0;
-            std::memset(bits_[colour] + first_[colour], 0, static_cast<std::size_t>(last_[colour] - first_[colour] + 1));
-        }
-        used_.clear();
-        rows_ = 0;
-    }
-
-    // Per pixel only its bit and where its colour was seen last in the row;
-    // each colour's span in the band is brought up to date once a row.
-    void addRow(const std::uint8_t* row, int bit) {
-        const std::uint8_t mask = static_cast<std::uint8_t>(1 << bit);
-        inRow_.clear();
-        for (int x = 0; x < kPictureWidth; ++x) {
-            const int colour = row[x];
-            if (rowOf_[colour] != bit + 1) {  // first seen in this row
-                rowOf_[colour] = static_cast<std::uint8_t>(bit + 1);
-                inRow_.push_back(colour);
-                if (!inUse_[colour]) {
-                    inUse_[colour] = true;
-                    used_.push_back(colour);
-                    first_[colour] = x;
-                    last_[colour] = x;
-                }
-                first_[colour] = std::min(first_[colour], x);
+    // rows: the six picture rows, null outside the box.
+    void collect(const std::uint8_t* const rows[kBandRows], const SixelColumns& columns) {
+        stretchCount_ = 0;
+        ++band_;
+        shownCount_ = columns.shownCount;
+        // The band's picture rows, each once, with the bits it covers: the
+        // rows are stretched, so six bits hold two or three picture rows.
+        const std::uint8_t* distinct[kBandRows];
+        rowCount_ = 0;
+        bandBits_ = 0;
+        for (int bit = 0; bit < kBandRows; ++bit) {
+            if (!rows[bit]) continue;
+            if (rowCount_ == 0 || distinct[rowCount_ - 1] != rows[bit]) {
+                distinct[rowCount_] = rows[bit];
+                rowBytes_[rowCount_] = 0;
+                rowBits_[rowCount_++] = 0;
             }
-            bits_[colour][x] |= mask;
-            lastInRow_[colour] = x;
+            rowBits_[rowCount_ - 1] |= 1 << bit;
+            rowBytes_[rowCount_ - 1] |= std::uint64_t{1} << (8 * bit);
+            bandBits_ |= 1 << bit;
         }
-        for (int colour : inRow_) last_[colour] = std::max(last_[colour], lastInRow_[colour]);
-        rows_ |= mask;
+        // Columns the same as the one before make a group with it: the
+        // stretches of the group's colours go on to its end, set at the next.
+        int colours[kBandRows], patterns[kBandRows], count = 0;
+        std::uint8_t pixels[kBandRows], before[kBandRows] = {};
+        groupCount_ = 0;
+        for (int k = 0; k < shownCount_; ++k) {
+            const int x = columns.shown[k];
+            bool same = k > 0;
+            for (int i = 0; i < rowCount_; ++i) {
+                pixels[i] = distinct[i][x];
+                same = same && pixels[i] == before[i];
+            }
+            if (same) {
+                groupOf_[k] = groupCount_ - 1;
+                continue;
+            }
+            for (int j = 0; j < count; ++j) stretches_[stretchOf_[colours[j]]].end = k;
+            // The column's colours and their patterns.
+            count = 0;
+            int rowColour[kBandRows];
+            for (int i = 0; i < rowCount_; ++i) {
+                before[i] = pixels[i];
+                int j = 0;
+                while (j < count && colours[j] != pixels[i]) ++j;
+                if (j == count) {
+                    colours[count] = pixels[i];
+                    patterns[count++] = 0;
+                }
+                patterns[j] |= rowBits_[i];
+                rowColour[i] = j;
+            }
+            for (int j = 0; j < count; ++j) add(colours[j], k, patterns[j]);
+            const int group = groupCount_++;
+            groupStart_[group] = k;
+            groupOf_[k] = group;
+            for (int i = 0; i < rowCount_; ++i) stretchAt_[group][i] = stretchOf_[colours[rowColour[i]]];
+        }
+        for (int j = 0; j < count; ++j) stretches_[stretchOf_[colours[j]]].end = shownCount_;
+        groupStart_[groupCount_] = shownCount_;
+        underpaint();
     }
 
-    // The band as lines of sixels. The first paints the colour that spans
-    // most of the band (most often the black around the column) over the
-    // whole box in one run (a later sixel paints over an earlier one), and
-    // that colour is drawn nowhere else. Each other line is a row of segments
-    // side by side: a segment is one colour's stretch of set columns (a gap
-    // between two costs less than empty sixels in one), and each, from the
-    // left, goes after the line that ended nearest before it starts. So a
-    // line carries many colours, each a short skip from the one before.
-    void encode(const SixelColumns& columns, std::string& out) {
-        int base = used_.front();
-        for (int colour : used_)
-            if (last_[colour] - first_[colour] > last_[base] - first_[base]) base = colour;
-        out += '#';
-        appendNumber(out, base);
-        const int left = columns.start[0], right = columns.start[kPictureWidth - 1] + columns.width[kPictureWidth - 1];
-        sixels(out, left, '?');
-        sixels(out, right - left, static_cast<char>('?' + rows_));
-        findSegments(base);
-        placeSegments(columns);
-        for (const Line& line : lines_) {
-            out += '$';
-            int x = 0, colour = -1;
-            for (int i = line.first; i >= 0; i = segments_[static_cast<std::size_t>(i)].next) {
-                const Segment& segment = segments_[static_cast<std::size_t>(i)];
-                if (segment.colour != colour) {
-                    out += '#';
-                    appendNumber(out, segment.colour);
-                    colour = segment.colour;
-                }
-                sixels(out, columns.start[segment.first] - x, '?');
-                writeSixels(columns, segment, out);
-                x = columns.start[segment.last] + columns.width[segment.last];
+    // Every stretch drawn, the lines one after the other; a colour's register
+    // defined where the picture first uses it.
+    void encode(const SixelColumns& columns, const std::uint8_t* levels, std::uint8_t* defined, std::string& out) {
+        if (stretchCount_ == 0) return;
+        pack();
+        markLines();
+        Writer writer{text_.data()};
+        int at = 0;
+        for (int line = 0; line < lineCount_; ++line) {
+            int x = 0;
+            for (; at < lineEnds_[line]; ++at) {
+                const Stretch& stretch = stretches_[order_[at]];
+                makeRoom(stretch, writer);
+                if (line > 0 && x == 0) writer.put('$');
+                introduce(stretch.colour, levels, defined, writer);
+                x = draw(stretch, order_[at], columns, x, writer);
             }
         }
+        out.append(text_.data(), static_cast<std::size_t>(writer.at - text_.data()));
     }
 
 private:
-    struct Segment {
-        int colour, first, last;  // picture columns, both ends set
-        int next;                 // the next segment on its line, -1: none
-    };
-    struct Line {
-        int end;          // where its last segment ends, in device columns
-        int first, last;  // its segments
-    };
-
-    // The segment's sixels, runs of one pattern together.
-    void writeSixels(const SixelColumns& columns, const Segment& segment, std::string& out) const {
-        const std::uint8_t* bits = bits_[segment.colour];
-        for (int c = segment.first; c <= segment.last;) {
-            int run = 0;
-            const std::uint8_t pattern = bits[c];
-            for (; c <= segment.last && bits[c] == pattern; ++c) run += columns.width[c];
-            sixels(out, run, static_cast<char>('?' + pattern));
-        }
+    // Room for the most the stretch can take (and the 4 bytes a number may
+    // write past its digits).
+    void makeRoom(const Stretch& stretch, Writer& writer) {
+        const auto used = static_cast<std::size_t>(writer.at - text_.data());
+        const auto groups = static_cast<std::size_t>(groupOf_[stretch.end - 1] - groupOf_[stretch.begin] + 1);
+        const std::size_t need = used + kMostStretchStart + groups * kMostRepeatBytes + 4;
+        if (need <= text_.size()) return;
+        text_.resize(2 * need);
+        writer.at = text_.data() + used;
     }
 
-    // The segments in order of their first column (a counting sort), each
-    // chained after the last segment of the line that ended nearest before
-    // it starts (the shortest skip), or on a new line where every line runs
-    // past its start. `byEnd_` keeps the lines in order of where they end.
-    void placeSegments(const SixelColumns& columns) {
-        std::fill(std::begin(startCount_), std::end(startCount_), 0);
-        for (const Segment& segment : segments_) ++startCount_[segment.first + 1];
-        for (int c = 0; c < kPictureWidth; ++c) startCount_[c + 1] += startCount_[c];
-        order_.resize(segments_.size());
-        for (std::size_t i = 0; i < segments_.size(); ++i) order_[startCount_[segments_[i].first]++] = static_cast<int>(i);
-        lines_.clear();
-        byEnd_.clear();
-        for (int i : order_) {
-            Segment& segment = segments_[static_cast<std::size_t>(i)];
-            segment.next = -1;
-            const int start = columns.start[segment.first];
-            const int end = columns.start[segment.last] + columns.width[segment.last];
-            // The last line (in byEnd_) that ends at or before the start.
-            std::size_t at = byEnd_.size();
-            while (at > 0 && lines_[static_cast<std::size_t>(byEnd_[at - 1])].end > start) --at;
-            int line;
-            if (at == 0) {
-                line = static_cast<int>(lines_.size());
-                lines_.push_back({end, i, i});
-                byEnd_.insert(byEnd_.begin(), line);
-                at = 1;
-            } else {
-                line = byEnd_[at - 1];
-                Line& chosen = lines_[static_cast<std::size_t>(line)];
-                segments_[static_cast<std::size_t>(chosen.last)].next = i;
-                chosen.last = i;
-                chosen.end = end;
+    // The colour's pattern in shown column k, where it was not in the column
+    // before or had another pattern there: its stretch goes on over a short
+    // gap, else a new one begins.
+    void add(int colour, int k, int pattern) {
+        if (stretchBand_[colour] == band_) {
+            Stretch& stretch = stretches_[stretchOf_[colour]];
+            if (stretch.end == k && pattern == patternOf_[colour]) {
+                stretch.end = k + 1;
+                return;
             }
-            // Moved up to its new end's place.
-            for (; at < byEnd_.size() && lines_[static_cast<std::size_t>(byEnd_[at])].end < end; ++at)
-                std::swap(byEnd_[at - 1], byEnd_[at]);
-        }
-    }
-
-    // Each used colour's stretches of set columns (runs of columns where
-    // any of its six rows is set), but the base colour's.
-    void findSegments(int base) {
-        segments_.clear();
-        for (int colour : used_) {
-            if (colour == base) continue;
-            const std::uint8_t* bits = bits_[colour];
-            const int end = last_[colour] + 1;
-            for (int c = first_[colour]; c < end;) {
-                const int first = c;
-                while (c < end && bits[c] != 0) ++c;
-                segments_.push_back({colour, first, c - 1, 0});
-                while (c < end && bits[c] == 0) ++c;
+            patternOf_[colour] = pattern;
+            ++changesOf_[colour];
+            if (k - stretch.end < kSplittingGap) {
+                stretch.end = k + 1;
+                return;
             }
+        } else {
+            stretchBand_[colour] = band_;
+            patternOf_[colour] = pattern;
+            changesOf_[colour] = 1;
+        }
+        stretchOf_[colour] = stretchCount_;
+        stretches_[stretchCount_++] = {colour, k, k + 1, 0};
+    }
+
+    // The colour with the most changes of pattern becomes one block, drawn
+    // first: its own stretches are left out of the lines.
+    void underpaint() {
+        int first = stretches_[0].colour;
+        for (int s = 1; s < stretchCount_; ++s)
+            if (changesOf_[stretches_[s].colour] > changesOf_[first]) first = stretches_[s].colour;
+        int begin = shownCount_, end = 0;
+        for (int s = 0; s < stretchCount_; ++s)
+            if (stretches_[s].colour == first) {
+                begin = std::min(begin, stretches_[s].begin);
+                end = std::max(end, stretches_[s].end);
+                stretches_[s].line = -1;
+            }
+        block_ = stretchCount_;
+        stretches_[stretchCount_++] = {first, begin, end, 0};
+    }
+
+    // The lines: order_ lists the stretches in drawing order, lineEnds_ where
+    // each line ends in it. The block begins the first line.
+    void pack() {
+        // waiting_[s]: the next stretch not yet drawn after s; stretchCount_: before the first.
+        const int head = stretchCount_;
+        int last = head;
+        for (int s = 0; s < block_; ++s)
+            if (stretches_[s].line == 0) last = waiting_[last] = s;
+        waiting_[last] = stretchCount_;
+        int drawn = 0;
+        lineCount_ = 0;
+        order_[drawn++] = block_;
+        int end = stretches_[block_].end;  // the shown column the line has got to
+        while (true) {
+            for (int before = head, s = waiting_[head]; s < stretchCount_; s = waiting_[s]) {
+                if (stretches_[s].begin < end) {
+                    before = s;
+                    continue;
+                }
+                stretches_[s].line = lineCount_;
+                order_[drawn++] = s;
+                end = stretches_[s].end;
+                waiting_[before] = waiting_[s];
+            }
+            lineEnds_[lineCount_++] = drawn;
+            if (waiting_[head] >= stretchCount_) break;
+            end = 0;
+        }
+        // The block's colour's pixels are the block's, on the first line.
+        for (int s = 0; s < block_; ++s)
+            if (stretches_[s].line < 0) stretches_[s].line = 0;
+    }
+
+    // For each group of columns, the line that paints each of the band's pixels.
+    void markLines() {
+        for (int g = 0; g < groupCount_; ++g) {
+            std::uint64_t lines = 0;
+            for (int i = 0; i < rowCount_; ++i)
+                lines |= static_cast<std::uint64_t>(std::min(stretches_[stretchAt_[g][i]].line, kLastLineOver)) * rowBytes_[i];
+            linesAt_[g] = lines;
         }
     }
 
-    std::vector<Segment> segments_;
-    int startCount_[kPictureWidth + 1];
-    std::vector<int> order_;  // the segments by their first column
-    std::vector<Line> lines_;
-    std::vector<int> byEnd_;
-    bool inUse_[256] = {};
-    std::vector<int> used_;
-    std::uint8_t rows_ = 0;    // the band's rows inside the box
-    std::uint8_t rowOf_[256] = {};  // the row (1 to 6) a colour was last seen in, 0: not in this band
-    int lastInRow_[256];
-    std::vector<int> inRow_;   // the colours of the row being added
-    std::uint8_t bits_[256][kPictureWidth] = {};
-    int first_[256], last_[256];
+    static void introduce(int colour, const std::uint8_t* levels, std::uint8_t* defined, Writer& out) {
+        out.put('#');
+        out.put(colour);
+        if (defined[colour]) return;
+        defined[colour] = 1;
+        out.put(';');
+        out.put('2');
+        for (int c = 0; c < 3; ++c) {
+            out.put(';');
+            out.put(sixelLevel(levels[3 * colour + c]));
+        }
+    }
+
+    // The stretch's own pixels in a group of columns, and those a later line
+    // paints: on its line only the stretch draws within its columns.
+    void masks(int s, int line, int group, int& own, int& free) const {
+        if (line >= kLastLineOver) {  // by the stretches, and nothing painted over
+            own = free = 0;
+            for (int i = 0; i < rowCount_; ++i)
+                if (stretchAt_[group][i] == s || (s == block_ && stretches_[stretchAt_[group][i]].line == 0))
+                    own |= rowBits_[i];
+            return;
+        }
+        // The six lines, a byte each and all below 128: each byte's top bit
+        // says whether it is above `line` (or at least that), and the top
+        // bits are gathered into the low six.
+        constexpr std::uint64_t ones = 0x0101010101010101, tops = ones << 7;
+        auto gather = [](std::uint64_t bits) { return static_cast<int>((bits >> 7) * 0x0102040810204080 >> 56); };
+        const std::uint64_t atLeast = ones * static_cast<std::uint64_t>(line);
+        const std::uint64_t lines = linesAt_[group] | tops;
+        const std::uint64_t above = (lines - atLeast - ones) & tops;
+        free = gather(above) & bandBits_;
+        own = gather((lines - atLeast) & tops & ~above) & bandBits_;
+    }
+
+    // The stretch's sixels from device column x; returns the column after
+    // them. A run of one pattern goes on while one pattern holds all of its
+    // columns' own pixels and none that an earlier line painted (or this
+    // line, outside the stretch).
+    int draw(const Stretch& stretch, int s, const SixelColumns& columns, int x, Writer& out) const {
+        out.sixels(columns.shownStart[stretch.begin] - x, '?');
+        for (int g = groupOf_[stretch.begin]; groupStart_[g] < stretch.end;) {
+            int must, may, next = g + 1;
+            masks(s, stretch.line, g, must, may);
+            may |= must;
+            for (; groupStart_[next] < stretch.end; ++next) {
+                int own, free;
+                masks(s, stretch.line, next, own, free);
+                if ((must | own) & ~(may & (own | free))) break;
+                must |= own;
+                may &= own | free;
+            }
+            out.sixels(columns.shownStart[groupStart_[next]] - columns.shownStart[groupStart_[g]],
+                       static_cast<char>('?' + must));
+            g = next;
+        }
+        return columns.shownStart[stretch.end];
+    }
+
+    Stretch stretches_[kMostStretches];
+    int stretchCount_ = 0, block_ = 0;
+    int waiting_[kMostStretches + 1], order_[kMostStretches], lineEnds_[kMostStretches];
+    int lineCount_ = 0;
+    int shownCount_ = 0;
+    int rowCount_ = 0;
+    int rowBits_[kBandRows] = {};
+    std::uint64_t rowBytes_[kBandRows] = {};  // a 1 in the byte of each of the row's bits
+    int bandBits_ = 0;  // the bits of the rows in the box
+    // Groups of like columns: where each starts (groupStart_[groupCount_]:
+    // the band's end), each column's group, the stretch holding each band
+    // row's pixels there, and the line painting each of the six bits' (a
+    // byte each, the lowest first).
+    int groupCount_ = 0;
+    int groupStart_[kPictureWidth + 1], groupOf_[kPictureWidth];
+    int stretchAt_[kPictureWidth][kBandRows];
+    std::uint64_t linesAt_[kPictureWidth];
+    // Per colour: the band (a count over the whole run) it was last seen in,
+    // its last stretch there, its last pattern and how often that changed.
+    unsigned band_ = 0;
+    unsigned stretchBand_[256] = {};
+    int stretchOf_[256] = {}, patternOf_[256] = {}, changesOf_[256] = {};
+    std::string text_;  // the band's data
 };
 
 bool rowsDiffer(const Picture& a, const Picture& b, int row) {
@@ -211,6 +371,13 @@ SixelColumns::SixelColumns(const PixelBox& box) {
     // A column not shown (the box scaled down) starts where the next one does.
     for (int column = kPictureWidth - 2; column >= 0; --column)
         if (width[column] == 0) start[column] = start[column + 1];
+    shownCount = 0;
+    for (int column = 0; column < kPictureWidth; ++column)
+        if (width[column] > 0) {
+            shown[shownCount] = column;
+            shownStart[shownCount++] = start[column];
+        }
+    shownStart[shownCount] = box.left + box.width;
 }
 
 int sixelLevel(std::uint8_t level) { return (level * 100 + 127) / 255; }
@@ -232,41 +399,26 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     out += ';';
     appendNumber(out, std::max(imageHeight, box.top + box.height));
 
-    // The bands first, to learn which registers they use: only those are set.
     static thread_local Band band;
-    static thread_local std::string bands;
-    bool used[256] = {};
-    bands.clear();
+    // The registers of the colours this picture draws, each set where it is first drawn.
+    std::uint8_t defined[256] = {};
     const int firstBand = box.top / kBandRows, endBand = (box.top + box.height + kBandRows - 1) / kBandRows;
-    bands.append(static_cast<std::size_t>(firstBand), '-');  // the empty bands above the box
+    out.append(static_cast<std::size_t>(firstBand), '-');  // the empty bands above the box
     for (int b = firstBand; b < endBand; ++b) {
-        if (b > firstBand) bands += '-';
-        // The band's rows: picture row for each of its six, or -1 outside the box.
-        int rows[kBandRows];
+        if (b > firstBand) out += '-';
+        // The band's rows: picture row for each of its six, or null outside the box.
+        const std::uint8_t* rows[kBandRows];
         bool changed = shown == nullptr;
         for (int bit = 0; bit < kBandRows; ++bit) {
             const int y = b * kBandRows + bit - box.top;
-            rows[bit] = y < 0 || y >= box.height ? -1 : boxPictureRow(box, y);
-            if (rows[bit] >= 0 && !changed) changed = rowsDiffer(picture, *shown, rows[bit]);
+            const int row = y < 0 || y >= box.height ? -1 : boxPictureRow(box, y);
+            rows[bit] = row < 0 ? nullptr : picture.pixels + row * kPictureWidth;
+            if (row >= 0 && !changed) changed = rowsDiffer(picture, *shown, row);
         }
         if (!changed) continue;
-        band.clear();
-        for (int bit = 0; bit < kBandRows; ++bit)
-            if (rows[bit] >= 0) band.addRow(picture.pixels + rows[bit] * kPictureWidth, bit);
-        band.encode(columns, bands);
-        band.markUsed(used);
+        band.collect(rows, columns);
+        band.encode(columns, picture.colours, defined, out);
     }
-    for (int i = 0; i < 256; ++i) {
-        if (!used[i]) continue;
-        out += '#';
-        appendNumber(out, i);
-        out += ";2;";
-        for (int c = 0; c < 3; ++c) {
-            if (c > 0) out += ';';
-            appendNumber(out, sixelLevel(picture.colours[3 * i + c]));
-        }
-    }
-    out += bands;
     out += "\x1B\\";
 }
 

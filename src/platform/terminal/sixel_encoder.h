@@ -25,6 +25,12 @@ namespace pc {
 struct SixelColumns {
     int start[kPictureWidth];
     int width[kPictureWidth];
+    // The picture columns shown (all but where the box is scaled down), left
+    // to right, and the device column each starts at; shownStart[shownCount]:
+    // the box's right edge.
+    int shownCount;
+    int shown[kPictureWidth];
+    int shownStart[kPictureWidth + 1];
 
     explicit SixelColumns(const PixelBox& box);
 };
