@@ -60,29 +60,72 @@ kitty=(kitty --config NONE -o remember_window_size=no -o initial_window_width=10
 measure kitty-960 kitty "${kitty[@]}"
 measure kitty-cells cells "${kitty[@]}"
 
-# The sixel encoder beside libsixel's img2sixel (-d none: the picture's own colours) on the same 200
-# frames, each picture whole at 640 x 480: bytes a picture, and CPU a picture (img2sixel's counts its
-# start and the PNG's decoding too). Goal: at most img2sixel's bytes.
+# The sixel encoder beside libsixel's img2sixel (-d none: no dithering) on the same 200 frames
+# (vormistale-shot's, which the benchmark draws the same way), each picture whole at 640 x 480, by
+# turns: bytes and CPU a picture (img2sixel's CPU counts its start and the PNG's decoding too; the
+# benchmark's is the encoder alone, beside the encoder as it was before colours shared lines). Then
+# xterm at 640 x 480 taking the 200 pictures of each as fast as it can, by turns.
+# Goals: at most img2sixel's bytes, no more CPU than before.
+"$(dirname "$0")/../tools/install-deps.sh" libsixel-bin imagemagick
 shot=$(dirname "$bench")/../vormistale-shot
-if ! command -v img2sixel >/dev/null || ! command -v convert >/dev/null || [ ! -x "$shot" ]; then
-  echo "sixel against img2sixel: needs img2sixel (libsixel-bin), convert (imagemagick) and $shot"
-  exit 0
-fi
+[ -x "$shot" ] || { echo "$0: no $shot beside the benchmark (build vormistale-shot)" >&2; exit 1; }
 mkdir "$work/frames" "$work/frames-640"
-(cd "$work" && "$shot" --frames 200 --fps 70 "$work/frames" >/dev/null 2>&1)
+cp "$(dirname "$0")/../assets/texture.png" "$work/"
+(cd "$work" && "$shot" --frames 200 --fps 70 "$work/frames" >/dev/null)
 for frame in "$work"/frames/*.png; do
   convert "$frame" -filter point -resize '640x480!' "PNG8:$work/frames-640/${frame##*/}"
 done
 TIMEFORMAT='%U %S'
-libsixel_cpu=$( { time (for frame in "$work"/frames-640/*.png; do img2sixel -d none "$frame"; done | wc -c >"$work/libsixel-bytes"); } 2>&1 )
-VORMISTALE_SIXEL_FRAMES=$work/frames "$bench" --benchmark_filter='^sixelDemoFrames$' --benchmark_format=csv 2>/dev/null >"$work/sixel.csv"
-python3 - "$work/sixel.csv" "$(cat "$work/libsixel-bytes")" $libsixel_cpu <<'PY'
+for turn in 1 2 3; do
+  libsixel_cpu=$( { time (for frame in "$work"/frames-640/*.png; do img2sixel -d none "$frame"; done >"$work/libsixel.six"); } 2>&1 )
+  VORMISTALE_SIXEL_OUT=$work/ours.six "$bench" --benchmark_filter='^sixelDemoFrames/at_corner' \
+    --benchmark_format=csv 2>/dev/null >"$work/sixel.csv"
+  python3 - "$work/sixel.csv" "$(stat -c %s "$work/libsixel.six")" $libsixel_cpu "$turn" <<'PY'
 import csv, sys
 rows = [r for r in csv.reader(open(sys.argv[1])) if r]
 head = next(i for i, r in enumerate(rows) if r[0] == 'name')
-fields = dict(zip(rows[head], rows[head + 1]))
-ours_bytes, ours_ms = float(fields['bytes_per_picture']) / 1000, float(fields['cpu_time']) / 1000
-lib_bytes, lib_ms = int(sys.argv[2]) / 200 / 1000, (float(sys.argv[3]) + float(sys.argv[4])) / 200 * 1000
-print(f"sixel at 640 x 480, 200 frames: {ours_bytes:.1f} kB a picture, {ours_ms:.3f} ms of CPU; "
-      f"img2sixel -d none {lib_bytes:.1f} kB, {lib_ms:.2f} ms ({ours_bytes / lib_bytes:.2f} of its bytes)")
+cases = {r[0].split('/')[1]: dict(zip(rows[head], r)) for r in rows[head + 1:]}
+ours, before = cases['at_corner'], cases['at_corner_line_per_colour']
+kb = lambda fields: float(fields['bytes_per_picture']) / 1000
+ms = lambda fields: float(fields['cpu_time']) / 1000
+lib_kb, lib_ms = int(sys.argv[2]) / 200 / 1000, (float(sys.argv[3]) + float(sys.argv[4])) / 200 * 1000
+print(f"sixel 640 x 480, 200 frames, turn {sys.argv[5]}: {kb(ours):.1f} kB a picture ({kb(ours) / lib_kb:.2f} of img2sixel's "
+      f"{lib_kb:.1f}), {ms(ours):.3f} ms of CPU ({ms(ours) / lib_ms:.3f} of img2sixel's {lib_ms:.2f}); "
+      f"the encoder before: {kb(before):.1f} kB, {ms(before):.3f} ms")
 PY
+done
+
+# stream.py PICTURES RESULT: the terminal takes the pictures (sixel display mode: each at the
+# window's corner, no scrolling); pictures a second until it answers a query sent after them.
+cat >"$work/stream.py" <<'PY'
+import os, sys, termios, time, tty
+data = open(sys.argv[1], 'rb').read()
+fd = os.open('/dev/tty', os.O_RDWR)
+saved = termios.tcgetattr(fd)
+tty.setraw(fd)
+try:
+    os.write(fd, b'\x1b[?80h')
+    start = time.monotonic()
+    view = memoryview(data)
+    while view:
+        view = view[os.write(fd, view[:65536]):]
+    os.write(fd, b'\x1b[6n')
+    answer = b''
+    while not answer.endswith(b'R'):
+        answer += os.read(fd, 64)
+    seconds = time.monotonic() - start
+finally:
+    os.write(fd, b'\x1b[?80l')
+    termios.tcsetattr(fd, termios.TCSANOW, saved)
+pictures = data.count(b'\x1b\\')
+open(sys.argv[2], 'w').write(f'{pictures / seconds:.1f}')
+PY
+for turn in 1 2 3; do
+  for who in ours libsixel; do
+    rm -f "$work/$who.rate"
+    DISPLAY=$display timeout 60 "${xterm[@]}" -geometry 100x40 -e python3 "$work/stream.py" "$work/$who.six" "$work/$who.rate" \
+      >/dev/null 2>&1 || true
+  done
+  echo "xterm 640 x 480, the 200 pictures streamed, turn $turn: ours $(cat "$work/ours.rate" 2>/dev/null || echo '-') a second," \
+    "img2sixel's $(cat "$work/libsixel.rate" 2>/dev/null || echo '-')"
+done

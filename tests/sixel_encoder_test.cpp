@@ -12,7 +12,9 @@ constexpr int W = pc::kPictureWidth, H = pc::kPictureHeight;
 // A sixel reader for what the encoder writes: painted register per pixel
 // (-1: never painted), drawn over `screen`, later sixels over earlier ones,
 // and the registers' levels. A terminal may keep registers per image, so
-// each image must set every register it draws with before drawing with it.
+// each image must set every register it draws with, and before its first
+// sixel: xterm shows some pixels in other colours where a register is set
+// after that.
 struct SixelScreen {
     int width, height;
     std::vector<int> pixels;
@@ -30,7 +32,7 @@ struct SixelScreen {
             return n;
         };
         int x = 0, band = 0, colour = 0;
-        bool defined[256] = {};
+        bool defined[256] = {}, drawn = false;
         while (at < text.size() - 2) {
             const char c = text[at++];
             if (c == '"') {
@@ -39,6 +41,7 @@ struct SixelScreen {
             } else if (c == '#') {
                 colour = number();
                 if (text[at] == ';') {
+                    ASSERT_FALSE(drawn) << "register " << colour << " set after the first sixel";
                     ++at;
                     ASSERT_EQ(number(), 2);
                     for (int k = 0; k < 3; ++k) {
@@ -61,6 +64,7 @@ struct SixelScreen {
                 }
                 ASSERT_TRUE(sixel >= '?' && sixel <= '~') << int(sixel);
                 ASSERT_TRUE(sixel == '?' || defined[colour]) << "register " << colour << " drawn with, not set";
+                drawn = true;
                 for (int i = 0; i < count; ++i, ++x)
                     for (int bit = 0; bit < 6; ++bit)
                         if ((sixel - '?') >> bit & 1) {

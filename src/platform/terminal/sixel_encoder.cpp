@@ -75,10 +75,10 @@ struct Stretch {
 constexpr int kMostStretches = kPictureWidth * kBandRows + 1;  // a new one each colour and column, and the block
 // Lines from this one on paint nothing over (there are hardly ever so many).
 constexpr int kLastLineOver = 127;
-// A stretch's data at most: a '$', a colour introducer setting its register
-// ("#255;2;100;100;100"), a skip, and a repeat for each group of columns in
-// it; a repeat or a skip at most "!262144~" (16 x 16,384 device columns).
-constexpr std::size_t kMostRepeatBytes = 8, kMostStretchStart = 1 + 18 + kMostRepeatBytes;
+// A stretch's data at most: a '$', a colour introducer ("#255"), a skip,
+// and a repeat for each group of columns in it; a repeat or a skip at most
+// "!262144~" (16 x 16,384 device columns).
+constexpr std::size_t kMostRepeatBytes = 8, kMostStretchStart = 1 + 4 + kMostRepeatBytes;
 
 // One band of six rows. Each colour's pixels are found as stretches across
 // the shown columns; the colour whose pattern changes most often is drawn
@@ -152,9 +152,9 @@ public:
         underpaint();
     }
 
-    // Every stretch drawn, the lines one after the other; a colour's register
-    // defined where the picture first uses it.
-    void encode(const SixelColumns& columns, const std::uint8_t* levels, std::uint8_t* defined, std::string& out) {
+    // Every stretch drawn, the lines one after the other; `used` marks each
+    // colour drawn.
+    void encode(const SixelColumns& columns, bool* used, std::string& out) {
         if (stretchCount_ == 0) return;
         pack();
         markLines();
@@ -166,7 +166,9 @@ public:
                 const Stretch& stretch = stretches_[order_[at]];
                 makeRoom(stretch, writer);
                 if (line > 0 && x == 0) writer.put('$');
-                introduce(stretch.colour, levels, defined, writer);
+                writer.put('#');
+                writer.put(stretch.colour);
+                used[stretch.colour] = true;
                 x = draw(stretch, order_[at], columns, x, writer);
             }
         }
@@ -267,19 +269,6 @@ private:
             for (int i = 0; i < rowCount_; ++i)
                 lines |= static_cast<std::uint64_t>(std::min(stretches_[stretchAt_[g][i]].line, kLastLineOver)) * rowBytes_[i];
             linesAt_[g] = lines;
-        }
-    }
-
-    static void introduce(int colour, const std::uint8_t* levels, std::uint8_t* defined, Writer& out) {
-        out.put('#');
-        out.put(colour);
-        if (defined[colour]) return;
-        defined[colour] = 1;
-        out.put(';');
-        out.put('2');
-        for (int c = 0; c < 3; ++c) {
-            out.put(';');
-            out.put(sixelLevel(levels[3 * colour + c]));
         }
     }
 
@@ -400,8 +389,8 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
     appendNumber(out, std::max(imageHeight, box.top + box.height));
 
     static thread_local Band band;
-    // The registers of the colours this picture draws, each set where it is first drawn.
-    std::uint8_t defined[256] = {};
+    bool used[256] = {};
+    const std::size_t registersAt = out.size();
     const int firstBand = box.top / kBandRows, endBand = (box.top + box.height + kBandRows - 1) / kBandRows;
     out.append(static_cast<std::size_t>(firstBand), '-');  // the empty bands above the box
     for (int b = firstBand; b < endBand; ++b) {
@@ -417,9 +406,24 @@ void encodeSixel(const Picture& picture, const Picture* shown, const PixelBox& b
         }
         if (!changed) continue;
         band.collect(rows, columns);
-        band.encode(columns, picture.colours, defined, out);
+        band.encode(columns, used, out);
     }
     out += "\x1B\\";
+    // The registers of the colours drawn, set before any sixel: xterm shows
+    // some pixels in other colours where a register is set after the first
+    // sixels of the image.
+    std::string registers;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[i]) continue;
+        registers += '#';
+        appendNumber(registers, i);
+        registers += ";2;";
+        for (int c = 0; c < 3; ++c) {
+            if (c > 0) registers += ';';
+            appendNumber(registers, sixelLevel(picture.colours[3 * i + c]));
+        }
+    }
+    out.insert(registersAt, registers);
 }
 
 }  // namespace pc
