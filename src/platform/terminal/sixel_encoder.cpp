@@ -169,7 +169,7 @@ public:
                 writer.put('#');
                 writer.put(stretch.colour);
                 used[stretch.colour] = true;
-                x = draw(stretch, order_[at], columns, x, writer);
+                x = draw(order_[at], columns, x, writer);
             }
         }
         out.append(text_.data(), static_cast<std::size_t>(writer.at - text_.data()));
@@ -232,29 +232,29 @@ private:
     // The lines: order_ lists the stretches in drawing order, lineEnds_ where
     // each line ends in it. The block begins the first line.
     void pack() {
-        // waiting_[s]: the next stretch not yet drawn after s; stretchCount_: before the first.
-        const int head = stretchCount_;
-        int last = head;
+        // The stretches not yet drawn, in the order they begin.
+        int waiting = 0;
         for (int s = 0; s < block_; ++s)
-            if (stretches_[s].line == 0) last = waiting_[last] = s;
-        waiting_[last] = stretchCount_;
+            if (stretches_[s].line == 0) waiting_[waiting++] = s;
         int drawn = 0;
         lineCount_ = 0;
         order_[drawn++] = block_;
         int end = stretches_[block_].end;  // the shown column the line has got to
         while (true) {
-            for (int before = head, s = waiting_[head]; s < stretchCount_; s = waiting_[s]) {
+            int kept = 0;
+            for (int i = 0; i < waiting; ++i) {
+                const int s = waiting_[i];
                 if (stretches_[s].begin < end) {
-                    before = s;
+                    waiting_[kept++] = s;
                     continue;
                 }
                 stretches_[s].line = lineCount_;
                 order_[drawn++] = s;
                 end = stretches_[s].end;
-                waiting_[before] = waiting_[s];
             }
             lineEnds_[lineCount_++] = drawn;
-            if (waiting_[head] >= stretchCount_) break;
+            waiting = kept;
+            if (waiting == 0) break;
             end = 0;
         }
         // The block's colour's pixels are the block's, on the first line.
@@ -272,41 +272,21 @@ private:
         }
     }
 
-    // The stretch's own pixels in a group of columns, and those a later line
-    // paints: on its line only the stretch draws within its columns.
-    void masks(int s, int line, int group, int& own, int& free) const {
-        if (line >= kLastLineOver) {  // by the stretches, and nothing painted over
-            own = free = 0;
-            for (int i = 0; i < rowCount_; ++i)
-                if (stretchAt_[group][i] == s || (s == block_ && stretches_[stretchAt_[group][i]].line == 0))
-                    own |= rowBits_[i];
-            return;
-        }
-        // The six lines, a byte each and all below 128: each byte's top bit
-        // says whether it is above `line` (or at least that), and the top
-        // bits are gathered into the low six.
-        constexpr std::uint64_t ones = 0x0101010101010101, tops = ones << 7;
-        auto gather = [](std::uint64_t bits) { return static_cast<int>((bits >> 7) * 0x0102040810204080 >> 56); };
-        const std::uint64_t atLeast = ones * static_cast<std::uint64_t>(line);
-        const std::uint64_t lines = linesAt_[group] | tops;
-        const std::uint64_t above = (lines - atLeast - ones) & tops;
-        free = gather(above) & bandBits_;
-        own = gather((lines - atLeast) & tops & ~above) & bandBits_;
-    }
-
     // The stretch's sixels from device column x; returns the column after
     // them. A run of one pattern goes on while one pattern holds all of its
     // columns' own pixels and none that an earlier line painted (or this
-    // line, outside the stretch).
-    int draw(const Stretch& stretch, int s, const SixelColumns& columns, int x, Writer& out) const {
+    // line, outside the stretch). `masks(group, own, free)`: the stretch's
+    // own pixels in a group of columns, and those a later line paints.
+    template <typename Masks>
+    int draw(const Stretch& stretch, const SixelColumns& columns, int x, Writer& out, Masks masks) const {
         out.sixels(columns.shownStart[stretch.begin] - x, '?');
         for (int g = groupOf_[stretch.begin]; groupStart_[g] < stretch.end;) {
             int must, may, next = g + 1;
-            masks(s, stretch.line, g, must, may);
+            masks(g, must, may);
             may |= must;
             for (; groupStart_[next] < stretch.end; ++next) {
                 int own, free;
-                masks(s, stretch.line, next, own, free);
+                masks(next, own, free);
                 if ((must | own) & ~(may & (own | free))) break;
                 must |= own;
                 may &= own | free;
@@ -318,9 +298,32 @@ private:
         return columns.shownStart[stretch.end];
     }
 
+    int draw(int s, const SixelColumns& columns, int x, Writer& out) const {
+        const Stretch& stretch = stretches_[s];
+        if (stretch.line >= kLastLineOver)  // by the stretches, nothing painted over
+            return draw(stretch, columns, x, out, [&](int group, int& own, int& free) {
+                own = free = 0;
+                for (int i = 0; i < rowCount_; ++i)
+                    if (stretchAt_[group][i] == s) own |= rowBits_[i];
+            });
+        // On its line only the stretch draws within its columns. The six
+        // lines, a byte each and all below 128: each byte's top bit says
+        // whether it is above the stretch's line (or at least that), and the
+        // top bits are gathered into the low six.
+        constexpr std::uint64_t ones = 0x0101010101010101, tops = ones << 7;
+        const std::uint64_t atLeast = ones * static_cast<std::uint64_t>(stretch.line), above = atLeast + ones;
+        return draw(stretch, columns, x, out, [&](int group, int& own, int& free) {
+            auto gather = [](std::uint64_t bits) { return static_cast<int>((bits >> 7) * 0x0102040810204080 >> 56); };
+            const std::uint64_t lines = linesAt_[group] | tops;
+            const std::uint64_t later = (lines - above) & tops;
+            free = gather(later) & bandBits_;
+            own = gather((lines - atLeast) & tops & ~later) & bandBits_;
+        });
+    }
+
     Stretch stretches_[kMostStretches];
     int stretchCount_ = 0, block_ = 0;
-    int waiting_[kMostStretches + 1], order_[kMostStretches], lineEnds_[kMostStretches];
+    int waiting_[kMostStretches], order_[kMostStretches], lineEnds_[kMostStretches];
     int lineCount_ = 0;
     int shownCount_ = 0;
     int rowCount_ = 0;
