@@ -114,6 +114,16 @@ void expectColours(const SixelScreen& screen, const TestPicture& p) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The picture encoded whole and drawn on an empty screen: the box exactly, in the picture's colours.
+void expectDrawnExactly(const TestPicture& p, const pc::PixelBox& box, const std::string& what) {
+    std::string out;
+    pc::encodeSixel(p.picture(), nullptr, box, out);
+    SixelScreen screen(box.left + box.width, box.top + box.height);
+    screen.draw(out);
+    expectShows(screen, p, box, what);
+    expectColours(screen, p);
+}
+
 TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
     std::mt19937 random(3);
     struct Case {
@@ -121,13 +131,7 @@ TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
     } cases[] = {{900, 600}, {800, 456}, {639, 396}, {1260, 990}, {300, 200}, {321, 247}};
     for (const Case& c : cases) {
         const pc::PixelBox box = pc::fitPixelBox(c.windowWidth, c.windowHeight, 0);
-        const TestPicture p = randomPicture(random);
-        std::string out;
-        pc::encodeSixel(p.picture(), nullptr, box, out);
-        SixelScreen screen(box.left + box.width, box.top + box.height);
-        screen.draw(out);
-        expectShows(screen, p, box, std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
-        expectColours(screen, p);
+        expectDrawnExactly(randomPicture(random), box, std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
     }
 }
 
@@ -157,14 +161,8 @@ TEST(SixelEncoder, EveryKindOfBandExact) {
         TestPicture p = randomPicture(random);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) p.pixels[y * W + x] = c.pixel(x, y, random);
-        for (const pc::PixelBox& box : boxes) {
-            std::string out;
-            pc::encodeSixel(p.picture(), nullptr, box, out);
-            SixelScreen screen(box.left + box.width, box.top + box.height);
-            screen.draw(out);
-            expectShows(screen, p, box, std::string(c.what) + " at scale " + std::to_string(box.scale));
-            expectColours(screen, p);
-        }
+        for (const pc::PixelBox& box : boxes)
+            expectDrawnExactly(p, box, std::string(c.what) + " at scale " + std::to_string(box.scale));
     }
 }
 
@@ -185,6 +183,7 @@ TEST(SixelEncoder, OnlyChangedBandsSentAndTheyMendThePicture) {
     screen.draw(full);
     screen.draw(changed);
     expectShows(screen, second, box, "changed bands");
+    expectColours(screen, second);
     pc::encodeSixel(first.picture(), &shown, box, none);
     EXPECT_EQ(none, "");
     // New colours: everything again, in them.
