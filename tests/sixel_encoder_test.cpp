@@ -131,7 +131,8 @@ TEST(SixelEncoder, DrawsTheBoxExactlyAndOnlyIt) {
     } cases[] = {{900, 600}, {800, 456}, {639, 396}, {1260, 990}, {300, 200}, {321, 247}};
     for (const Case& c : cases) {
         const pc::PixelBox box = pc::fitPixelBox(c.windowWidth, c.windowHeight, 0);
-        expectDrawnExactly(randomPicture(random), box, std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        const std::string what = std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
+        expectDrawnExactly(randomPicture(random), box, what);
     }
 }
 

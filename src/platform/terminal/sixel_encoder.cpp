@@ -267,7 +267,8 @@ private:
         for (int g = 0; g < groupCount_; ++g) {
             std::uint64_t lines = 0;
             for (int i = 0; i < rowCount_; ++i)
-                lines |= static_cast<std::uint64_t>(std::min(stretches_[stretchAt_[g][i]].line, kLastLineOver)) * rowBytes_[i];
+                lines |= static_cast<std::uint64_t>(std::min(stretches_[stretchAt_[g][i]].line, kLastLineOver)) *
+                         rowBytes_[i];
             linesAt_[g] = lines;
         }
     }
