@@ -408,12 +408,18 @@ const missingFeatures = {
   'DecompressionStream': () => { delete window.DecompressionStream; },
 };
 
-test('without element full screen no button is offered, and a double-click does nothing and throws nothing', async () => {
+// The page opened in a browser that lacks a feature, with the errors it throws.
+async function pageWithout(feature) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.evaluateOnNewDocument(missingFeatures['element full screen']);
+  await page.evaluateOnNewDocument(feature);
   await page.goto('file://' + pageFile);
+  return { page, errors };
+}
+
+test('without element full screen no button is offered, and a double-click does nothing and throws nothing', async () => {
+  const { page, errors } = await pageWithout(missingFeatures['element full screen']);
   await waitForState(page, 'running');
   await controlsShown(page);
   assert.equal(await page.$eval('#fullscreen', (button) => button.offsetWidth), 0, 'the full screen button is hidden');
@@ -425,11 +431,7 @@ test('without element full screen no button is offered, and a double-click does 
 });
 
 test('with full screen only as older Safari names it, the button enters and leaves full screen', async () => {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.evaluateOnNewDocument(missingFeatures['unprefixed full screen']);
-  await page.goto('file://' + pageFile);
+  const { page, errors } = await pageWithout(missingFeatures['unprefixed full screen']);
   await waitForState(page, 'running');
   await controlsShown(page);
   await page.click('#fullscreen');
@@ -442,11 +444,7 @@ test('with full screen only as older Safari names it, the button enters and leav
 });
 
 test('without DecompressionStream the page says in one line why the demo cannot start', async () => {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.evaluateOnNewDocument(missingFeatures.DecompressionStream);
-  await page.goto('file://' + pageFile);
+  const { page, errors } = await pageWithout(missingFeatures.DecompressionStream);
   await page.waitForFunction(() => page.console.text().length > 0, { timeout: 5000 });
   await sleep(300);
   assert.equal(await consoleText(page), 'The demo cannot start in this browser: it has no DecompressionStream\n');
