@@ -2,14 +2,16 @@
 
 #include <limits>
 
-namespace {
+#include "platform/pc/retrace_timing.h"
+#include "platform/pc/tick_clock.h"
 
-constexpr std::int64_t kTicksPerSecond = 1193180;
-constexpr std::int64_t kPixelClockHz = 25175000, kClocksPerFrame = 359200;
+namespace {
 
 // Ticks from the first frame to frame k; k x 359200 x 1193180 stays within
 // 64 bits for any clip of at most an hour (about 252,000 frames).
-std::int64_t ticksAfter(std::int64_t frame) { return frame * kClocksPerFrame * kTicksPerSecond / kPixelClockHz; }
+std::int64_t ticksAfter(std::int64_t frame) {
+    return frame * pc::kClocksPerFrame * pc::kTicksPerSecond / pc::kPixelClockHz;
+}
 
 }  // namespace
 

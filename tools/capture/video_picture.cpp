@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/presenter.h"
+
 namespace {
 
-constexpr int kPictureWidth = 320, kPictureHeight = 200;
+using pc::kPictureHeight;
+using pc::kPictureWidth;
 
 std::uint8_t rounded(double value) { return static_cast<std::uint8_t>(std::lround(value)); }
 

@@ -310,7 +310,9 @@ std::uint64_t avifDataEnd(const Bytes& b, Box meta) {
         at += 2;  // the data reference
         const std::uint64_t base = beN(b, at, baseBytes);
         at += baseBytes;
-        const std::uint64_t extents = b.be16(at);
+        // Extents of no bytes each are all alike, and one stands for them all:
+        // otherwise an item list of such extents costs 65535 turns for every six bytes.
+        const std::uint64_t extents = indexBytes + offsetBytes + lengthBytes ? b.be16(at) : std::min(b.be16(at), 1u);
         at += 2;
         if (at > iloc.end) return 0;
         for (std::uint64_t e = 0; e < extents; ++e) {

@@ -47,7 +47,8 @@ std::string avError(int code) {
 // that is replaced can be sought, from where the stream stood at the start.
 struct Sink {
     std::FILE* file;
-    off_t start;
+    bool seekable;
+    off_t start = 0;
     int error = 0;  // errno of the first write that failed
 };
 
@@ -141,7 +142,9 @@ void configure(AVCodecContext* codec, VideoContainer container, const VideoClip&
 class VideoWriter {
 public:
     VideoWriter(const VideoClip& clip, VideoContainer container, std::FILE* file)
-        : clip_(clip), container_(container), sink_{file, seekable(file) ? ftello(file) : 0} {}
+        : clip_(clip), container_(container), sink_{file, seekable(file)} {
+        if (sink_.seekable) sink_.start = ftello(file);
+    }
 
     std::string open();
     // Frame k's picture into the frame of its own (k odd or even), and then
@@ -181,7 +184,7 @@ std::string VideoWriter::open() {
     frames_[1].reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
     if (!codec_ || !frames_[0] || !frames_[1] || !packet_) return std::strerror(ENOMEM);
-    configure(codec_.get(), container_, clip_, !seekable(sink_.file));
+    configure(codec_.get(), container_, clip_, !sink_.seekable);
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int code = avcodec_open2(codec_.get(), encoder, nullptr); code < 0) {
         return failed(code, "cannot start the encoder");
@@ -195,7 +198,7 @@ std::string VideoWriter::open() {
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     format->pb = avio_alloc_context(buffer, kIoBufferBytes, 1, &sink_, nullptr, writeBytes,
-                                    seekable(sink_.file) ? seekBytes : nullptr);
+                                    sink_.seekable ? seekBytes : nullptr);
     if (!format->pb) {
         av_free(buffer);
         return std::strerror(ENOMEM);
@@ -205,7 +208,7 @@ std::string VideoWriter::open() {
     // Without seeking back, an MP4 is written as fragments, each whole as it goes
     // (configure leaves out the frames coded out of order, which would need an
     // edit list in the header to start at time 0).
-    if (container_ == VideoContainer::mp4 && !seekable(sink_.file)) {
+    if (container_ == VideoContainer::mp4 && !sink_.seekable) {
         av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     }
     const int code = avformat_write_header(format, &options);

@@ -68,7 +68,7 @@ std::size_t PictureInput::peek(void* buffer, std::size_t size) {
 
 // A read that would go past what the picture can need fails, and gives only
 // the bytes before that point: the decoders then stop at once.
-std::size_t PictureInput::readWithin(void* buffer, std::size_t size) {
+std::size_t PictureInput::readAhead(void* buffer, std::size_t size) {
     const long long left = mostBytes_ - static_cast<long long>(delivered_);
     if (static_cast<long long>(size) > left && failure_.empty()) {
         failure_ = "it goes on past " + std::to_string(mostBytes_ >> 20) + " MB, more than its picture can need";
@@ -86,9 +86,7 @@ std::size_t PictureInput::readWithin(void* buffer, std::size_t size) {
 }
 
 std::size_t PictureInput::read(void* buffer, std::size_t size) {
-    const std::size_t got = readWithin(buffer, size);
+    const std::size_t got = readAhead(buffer, size);
     if (got < size) cameShort_ = true;
     return got;
 }
-
-std::size_t PictureInput::readAhead(void* buffer, std::size_t size) { return readWithin(buffer, size); }

@@ -41,7 +41,6 @@ public:
 
 private:
     std::size_t readSource(std::uint8_t* buffer, std::size_t size);
-    std::size_t readWithin(void* buffer, std::size_t size);
     bool waitForBytes();
 
     int fd_ = -1;
