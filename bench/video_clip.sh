@@ -32,7 +32,7 @@ for container in mkv mp4 webm; do
   bytes=$(stat -c %s ours.$container)
   base_ms=$(timed baseline $container)
   base=$(ls ffmpeg*.$container)
-  printf '%-6s %10d %8d %10.2f   %d, %d\n' $container "$bytes" "$ms" "$(echo "$bytes * 8 / $seconds / 1000000" | bc -l)" \
+  printf '%-6s %10d %8d %10.2f   %d, %d\n' $container "$bytes" "$ms" "$(awk -v b="$bytes" -v s="$seconds" 'BEGIN { printf "%f", b * 8 / s / 1000000 }')" \
     "$base_ms" "$(stat -c %s "$base")"
   rm -f ffmpeg*.$container
 done

@@ -15,9 +15,11 @@ command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
 # A smaller quarantine than AddressSanitizer's 256 MB, which alone would be past the memory checked.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:quarantine_size_mb=8
 exec python3 - "$build/vormistale" <<'PY'
-import fcntl, os, re, select, signal, struct, subprocess, sys, termios, time
+import fcntl, os, re, select, signal, struct, subprocess, sys, tempfile, termios, time
 
 demo = sys.argv[1]
+# The demo runs in an empty folder of its own: its default texture, whatever /tmp holds.
+folder = tempfile.TemporaryDirectory(prefix='vormistale-answers.')
 ATTRIBUTES_QUERY = b'\x1b[c'
 CELLS = b'\x1b[?62;22c'                                   # a terminal of cells only
 SIXEL = b'\x1b[?1;0;256S\x1b[?1;0;256S\x1b[?62;4c'        # sixel, 256 registers
@@ -107,13 +109,13 @@ def run(r):
     err = open(os.devnull, 'w')
     def become_terminal():
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-    proc = subprocess.Popen([demo], stdin=slave, stdout=slave, stderr=err, env=env, cwd='/tmp',
+    proc = subprocess.Popen([demo], stdin=slave, stdout=slave, stderr=err, env=env, cwd=folder.name,
                             start_new_session=True, preexec_fn=become_terminal)
     os.set_blocking(master, False)
     out = bytearray()
     start = time.monotonic()
     asked = entered = key_sent = ended = None
-    status = rusage = None
+    status = None
     pending = []  # (time, bytes) to write
     flood_until = None
     reading = True
@@ -123,15 +125,15 @@ def run(r):
         now = time.monotonic()
         peak = peak_mb(proc.pid, peak)
         if ended is None:
-            pid, code, usage = os.wait4(proc.pid, os.WNOHANG)
+            pid, code = os.waitpid(proc.pid, os.WNOHANG)
             if pid:
-                ended, status, rusage = now, os.waitstatus_to_exitcode(code), usage
+                ended, status = now, os.waitstatus_to_exitcode(code)
         if ended is not None and (now - ended > 0.3 or not reading):
             break
         if now - start > 20:
             proc.kill()
-            pid, code, usage = os.wait4(proc.pid, 0)
-            status, rusage, ended = 'hung', usage, time.monotonic()
+            os.waitpid(proc.pid, 0)
+            status, ended = 'hung', time.monotonic()
             break
         if asked is not None:
             t = now - asked
@@ -155,7 +157,6 @@ def run(r):
                     os.write(master, b'\x13')
                 else:
                     reading = False
-                    pending_reading_stop = now
             if r['resize'] and t >= r['resize'][0]:
                 set_size(slave, r['resize'][1])
                 os.killpg(proc.pid, signal.SIGWINCH)

@@ -56,6 +56,7 @@ mkdir "$work/frames"
 (cd "$work" && "$build/vormistale" </dev/null >"$work/report" 2>&1)
 base=$((200 + $$ % 300 * 100))  # well away from the X servers of other tests
 FONT=-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1
+SCREEN_W=1400 SCREEN_H=1050  # each case's X screen, which every window must lie within
 # run_case NUMBER NAME HOW LEVELS MODE TERMINAL...: HOW is key, TERM or SEGV; MODE the drawing
 # expected. EXTENT: the largest image the terminal shows (xterm's), if any.
 # ONLY=REGEX: just the cases whose names match (to look at one terminal).
@@ -70,14 +71,15 @@ run_case() {
   pass() { echo "ok: $*" >&3; }
   fail() { echo "FAIL: $*" >&3; }
   # A display of our own (-displayfd would race with the other cases' servers), the next free one
-  # where another test holds it: ours only if our server is still running once it answers.
+  # where another test holds it: ours only if our server is still running once it answers, and
+  # the display's lock is our server's (the one that answered may be another's, ours not yet gone).
   local xvfb display try
   for try in 0 1 2 3 4 5 6 7 8 9; do
     display=:$((base + case_number + 10 * try))
-    Xvfb "$display" -screen 0 1400x1050x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
+    Xvfb "$display" -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -wr & xvfb=$!  # a white root: the terminal's black stands out
     wait_for 10 eval "! kill -0 $xvfb 2>/dev/null || DISPLAY=$display xdpyinfo >/dev/null 2>&1"
-    kill -0 $xvfb 2>/dev/null && break
-    xvfb=
+    kill -0 $xvfb 2>/dev/null && [ "$(tr -d ' ' <"/tmp/.X${display#:}-lock" 2>/dev/null)" = "$xvfb" ] && break
+    kill $xvfb 2>/dev/null; xvfb=
   done
   [ -n "$xvfb" ] || { fail "$name: no X server of its own"; exit; }
   # A home, cache and config of the case's own: nothing a terminal kept from another run.
@@ -104,11 +106,11 @@ INNER
   if ! wait_for 20 eval '[ -n "$(demo)" ]'; then fail "$name: the demo did not start"; kill $term $xvfb; exit; fi
   local pid; pid=$(demo)
   # Every window within the screen: a terminal cut off at the screen's edge shows a cut picture.
-  local outside; outside=$(DISPLAY=$display xwininfo -root -children | awk '
+  local outside; outside=$(DISPLAY=$display xwininfo -root -children | awk -v sw=$SCREEN_W -v sh=$SCREEN_H '
     $1 ~ /^0x/ && match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+/) {
       split(substr($0, RSTART, RLENGTH), g, /[x+]/)
-      if (g[1] > 1 && (g[3] < 0 || g[4] < 0 || g[3] + g[1] > 1400 || g[4] + g[2] > 1050)) print g[1] "x" g[2] "+" g[3] "+" g[4] }')
-  [ -z "$outside" ] && pass "$name: every window within the screen" || fail "$name: windows beyond the 1400 x 1050 screen: $outside"
+      if (g[1] > 1 && (g[3] < 0 || g[4] < 0 || g[3] + g[1] > sw || g[4] + g[2] > sh)) print g[1] "x" g[2] "+" g[3] "+" g[4] }')
+  [ -z "$outside" ] && pass "$name: every window within the screen" || fail "$name: windows beyond the $SCREEN_W x $SCREEN_H screen: $outside"
   # The terminal may still be drawing what it was sent before the pause (a loaded
   # machine slows it): the screenshot is taken once two in a row are the same.
   pixels() { DISPLAY=$display import -window root "$1" && convert "$1" rgb:- | md5sum; }
@@ -130,15 +132,7 @@ INNER
     local window; window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$term" | head -n 1)
     DISPLAY=$display xdotool windowsize "$window" ${RESIZE/x/ }
     paused_shot "$dir/resized.png"
-    python3 - "/proc/$pid/fd/1" "$dir/size" >"$dir/resized-size" <<'PY'
-import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY)
-rows, columns, width, height = struct.unpack('HHHH', fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))
-old_rows, old_columns, old_width, old_height = map(int, open(sys.argv[2]).read().split())
-if not width or not height:
-    width, height = columns * (old_width // old_columns), rows * (old_height // old_rows)
-print(rows, columns, width, height)
-PY
+    python3 "$here/lib/terminal_size.py" "/proc/$pid/fd/1" "$dir/size" >"$dir/resized-size"
   fi
   case $how in
     key) DISPLAY=$display xdotool mousemove 200 200 key x ;;
@@ -189,17 +183,20 @@ PY
 }
 
 results=$work/results
-EXTENT=1000 RESIZE=1000x700 VARS='' run_case 1 xterm-sixel key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.1" &
+# xterm's options for the bitmap font (cells of 9 x 15), and xterm as a VT340 with all 256 colour registers.
+XTERM_FIXED=(-u8 -fn "$FONT" -b 0 -bw 0)
+XTERM_SIXEL=(xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' "${XTERM_FIXED[@]}")
+EXTENT=1000 RESIZE=1000x700 VARS='' run_case 1 xterm-sixel key percent sixel "${XTERM_SIXEL[@]}" -geometry 100x40 -e >"$results.1" &
 RESIZE=1000x800 VARS='' run_case 2 mlterm-sixel key percent sixel mlterm --bg=white --deffont="$MONO" --fontsize=16 -e >"$results.2" &
 KITTY=(kitty --config NONE -o remember_window_size=no -o font_family="$MONO" -o font_size=11 -o background=#ffffff)  # cells of 9 x 18
 RESIZE=1000x760 VARS='' run_case 3 kitty key exact kitty "${KITTY[@]}" -o initial_window_width=680 -o initial_window_height=500 >"$results.3" &
-EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 140x66 -e >"$results.7" &
+EXTENT=1000 VARS='' run_case 7 xterm-sixel-large key percent sixel "${XTERM_SIXEL[@]}" -geometry 140x66 -e >"$results.7" &
 # DejaVu Sans Mono's block glyphs fall short of the cell here: no seam may show.
 VARS='' run_case 4 xterm-cells key exact cells xterm -u8 -fa "$MONO" -fs 11 -b 0 -bw 0 -geometry 100x40 -e >"$results.4" &
 wait
 # 963 x 720: a 960 x 720 box would reach the last text row, where xterm cuts a sixel image off.
-EXTENT=1000 VARS='' run_case 10 xterm-sixel-last-row key percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 107x48 -e >"$results.10" &
-EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e >"$results.5" &
+EXTENT=1000 VARS='' run_case 10 xterm-sixel-last-row key percent sixel "${XTERM_SIXEL[@]}" -geometry 107x48 -e >"$results.10" &
+EXTENT=1000 VARS='' run_case 5 xterm-sigterm TERM percent sixel "${XTERM_SIXEL[@]}" -geometry 100x40 -e >"$results.5" &
 VARS='' run_case 8 mlterm-sixel-large key percent sixel mlterm --bg=white --geometry=100x40 --deffont="$MONO" --fontsize=19 -e >"$results.8" &
 VARS='' run_case 6 kitty-sigsegv SEGV exact kitty "${KITTY[@]}" >"$results.6" &
 # 75 x 27 cells of 9 x 18: the box's right edge on a cell's, so kitty stretches the picture's columns.
@@ -214,7 +211,7 @@ RESIZE=1100x800 VARS='' run_case 14 konsole key percent sixel konsole --nofork -
 # down from an outer terminal that sets it; screen 4 garbles 24-bit colour: 256 colours there.
 printf 'startup_message off\n' >"$work/screenrc"  # in place of the user's and the system's (/etc/screenrc)
 grep -v '^texture.png' "$work/report" >"$work/report-alone"
-REPORT=$work/report-alone VARS='COLORTERM=truecolor' run_case 15 screen key 256 cells xterm -tn xterm-256color -u8 -fn "$FONT" -b 0 -bw 0 -geometry 100x40 -e env SYSSCREENRC="$work/screenrc" screen -c "$work/screenrc" >"$results.15" &
+REPORT=$work/report-alone VARS='COLORTERM=truecolor' run_case 15 screen key 256 cells xterm -tn xterm-256color "${XTERM_FIXED[@]}" -geometry 100x40 -e env SYSSCREENRC="$work/screenrc" screen -c "$work/screenrc" >"$results.15" &
 wait
 # kitty where the demo has no shared memory (as over ssh): the pictures in the stream, the demo run
 # with /dev/shm read-only. Cells of 10 x 20, at sizes where the image's rows are exactly the picture's

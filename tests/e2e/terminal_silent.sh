@@ -8,13 +8,15 @@ build=$(cd "$1" && pwd)
 command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 exec python3 - "$build/vormistale" <<'PY'
-import os, pty, re, select, sys, time
+import os, pty, re, select, sys, tempfile, time
 demo = sys.argv[1]
+# The demo runs in an empty folder of its own: its default texture, whatever /tmp holds.
+folder = tempfile.TemporaryDirectory(prefix='vormistale-silent.')
 env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'TMUX', 'STY')}
 env.update(TERM='xterm-256color', COLORTERM='truecolor')
 pid, fd = pty.fork()
 if pid == 0:
-    os.chdir('/tmp')
+    os.chdir(folder.name)
     os.execve(demo, [demo], env)
 data, asked, entered, shown, end = b'', None, None, None, time.monotonic() + 20
 while time.monotonic() < end and shown is None:

@@ -121,8 +121,10 @@ def main():
         # short shows the other half's colour at the edge: that is the font's.)
         def at(x, y):
             return area[3 * (y * area_w + x):3 * (y * area_w + x) + 3]
-        seams = sum(1 for row in range(-(-bt // cell_h), (bt + bh) // cell_h) for column in range(bl // cell_w, (bl + bw) // cell_w)
-                    for x, y in [(column * cell_w + cell_w // 2, row * cell_h)]
+        # The cells wholly inside the box.
+        whole = [(row, column) for row in range(-(-bt // cell_h), (bt + bh) // cell_h)
+                 for column in range(bl // cell_w, (bl + bw) // cell_w)]
+        seams = sum(1 for row, column in whole for x, y in [(column * cell_w + cell_w // 2, row * cell_h)]
                     if at(x, y + cell_h // 4) == at(x, y + 3 * cell_h // 4) and
                     {at(x, y), at(x, y + cell_h - 1)} != {at(x, y + cell_h // 4)})
         report(seams == 0, f'no seams between the cell rows ({seams} cells with an edge row of another colour)')
@@ -137,8 +139,7 @@ def main():
                 allowed = {bytes((r, g, b)) for r in steps for g in steps for b in steps}
                 allowed |= {bytes((8 + 10 * i,) * 3) for i in range(24)}
             halves = [at(column * cell_w + cell_w // 2, row * cell_h + half * cell_h // 2 + cell_h // 4)
-                      for row in range(-(-bt // cell_h), (bt + bh) // cell_h) for column in range(bl // cell_w, (bl + bw) // cell_w)
-                      for half in (0, 1)]
+                      for row, column in whole for half in (0, 1)]
             others = sum(1 for c in halves if c not in allowed)
             kind = "the picture's own 24-bit colours" if levels == 'exact' else "xterm's 256 colours"
             report(others == 0, f'cells in {kind} ({others} of {len(halves)} half cells in others, {len(set(halves))} colours)')

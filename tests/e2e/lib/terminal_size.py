@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""terminal_size.py: prints the terminal's rows, columns and text area in pixels
-(as TIOCGWINSZ gives them on standard input). Where TIOCGWINSZ gives no pixels
-(VTE), the text area is asked of the terminal itself (CSI 14 t)."""
+"""terminal_size.py [TTY BEFORE]: prints the terminal's rows, columns and text
+area in pixels (as TIOCGWINSZ gives them on standard input, or on TTY).
+Where TIOCGWINSZ gives no pixels (VTE), the text area is asked of the terminal
+itself (CSI 14 t), or with BEFORE (a size this printed earlier, for a terminal
+since resized) worked out from the cells of the size before."""
 import fcntl
 import os
 import re
 import select
 import struct
+import sys
 import termios
 import tty
 
-rows, columns, width, height = struct.unpack('HHHH', fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
-if not width or not height:
+tty_fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY) if len(sys.argv) > 2 else 0
+rows, columns, width, height = struct.unpack('HHHH', fcntl.ioctl(tty_fd, termios.TIOCGWINSZ, bytes(8)))
+if (not width or not height) and len(sys.argv) > 2:
+    old_rows, old_columns, old_width, old_height = map(int, open(sys.argv[2]).read().split())
+    width, height = columns * (old_width // old_columns), rows * (old_height // old_rows)
+elif not width or not height:
     terminal = os.open('/dev/tty', os.O_RDWR)
     saved = termios.tcgetattr(terminal)
     tty.setraw(terminal)
