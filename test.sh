@@ -13,7 +13,7 @@ step() {
 }
 step "installing the Debian packages (tools/install-deps.sh)" "$here/tools/install-deps.sh" g++ cmake make pkg-config libpng-dev zlib1g-dev libgif-dev libsdl2-dev libx11-dev \
   libgtest-dev libmpfr-dev libbenchmark-dev libstb-dev libimagequant-dev libjpeg62-turbo-dev libexif-dev libavformat-dev libavcodec-dev ffmpeg xvfb xauth xdotool x11-utils imagemagick openbox tmux python3 \
-  xterm mlterm kitty rxvt-unicode stterm xfce4-terminal konsole screen xfonts-base fonts-dejavu-core \
+  xterm mlterm kitty rxvt-unicode stterm xfce4-terminal konsole screen procps xfonts-base fonts-dejavu-core \
   clang libclang-rt-14-dev libfuzzer-14-dev g++-aarch64-linux-gnu qemu-user dpkg-dev
 # The web page and the node frame tool, for the tests that compare them with the native build.
 step "building the web page (web/build.sh, which fetches Debian source packages)" "$here/web/build.sh" >/dev/null
