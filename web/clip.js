@@ -80,9 +80,8 @@ var clip = (function () {
     document.body.classList.add('clipping');
     say('clip: starting\u2026');
     var started = performance.now();
-    var codec = asked === 'mp4' ? videoCodec() : Promise.reject(null);
-    codec.catch(function (why) { if (why) noVideo = why; });
-    Promise.all([clipParts(), codec.catch(function () { return null; })]).then(function (got) {
+    var codec = asked === 'mp4' ? videoCodec().catch(function (why) { noVideo = why; return null; }) : null;
+    Promise.all([clipParts(), codec]).then(function (got) {
       var video = got[1];
       var base = 'vormistale-' + seconds + 's-from-' + from;
       var name = video ? base + '-' + kWidth + 'x' + kHeight + '.mp4' : base + '.gif';

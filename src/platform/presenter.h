@@ -3,6 +3,7 @@
 // window, in a terminal, or nowhere (headless). The virtual VGA hands it one
 // picture per display refresh; the keyboard asks it whether a key is waiting.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace pc {
@@ -14,6 +15,22 @@ inline constexpr int kPictureHeight = 200;
 struct Picture {
     const std::uint8_t* pixels;   // 320 x 200 palette indices, row-major
     const std::uint8_t* colours;  // 256 x (red, green, blue), 8-bit levels as displayed
+};
+
+// A picture kept past the show() that gave it, whose pointers hold only meanwhile.
+struct PictureCopy {
+    std::uint8_t pixels[kPictureWidth * kPictureHeight];
+    std::uint8_t colours[256 * 3];
+
+    void take(const Picture& picture) {
+        std::memcpy(pixels, picture.pixels, sizeof pixels);
+        std::memcpy(colours, picture.colours, sizeof colours);
+    }
+    bool same(const Picture& picture) const {
+        return std::memcmp(pixels, picture.pixels, sizeof pixels) == 0 &&
+               std::memcmp(colours, picture.colours, sizeof colours) == 0;
+    }
+    Picture picture() const { return {pixels, colours}; }
 };
 
 class Presenter {

@@ -27,6 +27,12 @@ async function launchChromium(webBuild) {
   return browser;
 }
 
+// Debian's firefox-esr, headless, over WebDriver BiDi, in a profile of its own.
+async function launchFirefox(webBuild) {
+  return loadPuppeteer(webBuild).launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+                                          defaultViewport: { width: 800, height: 600 }, args: ['--width=800', '--height=600'] });
+}
+
 // Counts kept inside the page in `window.pageCalls`: every picture put (and
 // the time of the first lit one), every message and timer posted. Given to
 // `evaluateOnNewDocument`, so it runs in the page and uses nothing from here.
@@ -52,4 +58,4 @@ function countPageCalls() {
   window.setTimeout = function (...a) { calls.timers++; return timeout.apply(this, a); };
 }
 
-module.exports = { launchChromium, countPageCalls };
+module.exports = { launchChromium, launchFirefox, countPageCalls };

@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('./browser.js');
+const { launchChromium, launchFirefox } = require('./browser.js');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -52,12 +52,6 @@ async function puppeteerTab(browser) {
   };
   page.on('pageerror', (error) => tab.errors.push(error.message));
   return withWaits(tab);
-}
-
-async function launchFirefox(webBuild) {
-  const puppeteer = require(path.join(webBuild, 'npm', 'node_modules', 'puppeteer-core'));
-  return puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-                            defaultViewport: { width: 800, height: 600 }, args: ['--width=800', '--height=600'] });
 }
 
 function freePort() {

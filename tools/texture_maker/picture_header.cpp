@@ -388,14 +388,17 @@ PictureHeader readPictureHeader(const std::uint8_t* data, std::size_t size) {
     return h;
 }
 
+std::string sizeRefusal(long long width, long long height) {
+    if (width <= 0 || height <= kMostPixels / width) return {};
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than the page takes (" +
+           kMostPixelsText + ")";
+}
+
 std::string headerRefusal(const PictureHeader& header) {
     const std::string kinds = "PNG, JPEG, GIF, BMP, WebP, AVIF";
     if (header.kind == PictureKind::svg) return "an SVG drawing, not a picture of pixels the page takes (" + kinds + ")";
     if (header.kind == PictureKind::unknown) return "not a picture the page takes (" + kinds + ")";
-    if (header.width > 0 && header.height > kMostPixels / header.width) {
-        return std::to_string(header.width) + " x " + std::to_string(header.height) +
-               " pixels is more than the page takes (" + kMostPixelsText + ")";
-    }
+    if (std::string tooBig = sizeRefusal(header.width, header.height); !tooBig.empty()) return tooBig;
     if (header.ending == PictureEnding::cutShort) return "the file is cut short";
     if (header.ending == PictureEnding::damaged) return "the file is damaged";
     if (header.width <= 0 || header.height <= 0) return "the picture has no pixels";

@@ -26,3 +26,6 @@ PictureHeader readPictureHeader(const std::uint8_t* bytes, std::size_t size);
 // Why the page does not take a picture of this header, in words that follow
 // "NAME: " ("the file is cut short"); empty when it goes on to be decoded.
 std::string headerRefusal(const PictureHeader& header);
+// The same words for a picture of width x height pixels beyond the most the
+// page takes, as its decoder tells them; empty when it is within them.
+std::string sizeRefusal(long long width, long long height);

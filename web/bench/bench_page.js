@@ -15,7 +15,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium, countPageCalls } = require('../../tests/web/browser.js');
+const { launchChromium, launchFirefox, countPageCalls } = require('../../tests/web/browser.js');
 
 const [webBuild, roundsText, ...rest] = process.argv.slice(2);
 const busy = rest.includes('--busy');
@@ -49,15 +49,8 @@ const ticksPerSecond = 100;  // USER_HZ on Linux
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Firefox ESR, headless, over WebDriver BiDi, in a profile of its own.
-async function launchFirefox() {
-  const puppeteer = require(path.join(path.resolve(webBuild), 'npm', 'node_modules', 'puppeteer-core'));
-  return puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-                            args: ['--width=800', '--height=600'], defaultViewport: { width: 800, height: 600 } });
-}
-
 async function sample(file, isDemo) {
-  const browser = firefox ? await launchFirefox() : await launchChromium(path.resolve(webBuild));
+  const browser = firefox ? await launchFirefox(path.resolve(webBuild)) : await launchChromium(path.resolve(webBuild));
   try {
     const tab = await browser.newPage();
     await tab.evaluateOnNewDocument(countPageCalls);

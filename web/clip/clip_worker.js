@@ -16,7 +16,7 @@ async function make(job, ready) {
     if (why) throw new Error(UTF8ToString(why));
     var at = _clipGifBytes();
     var gif = HEAPU8.slice(at, at + _clipGifSize());
-    postMessage({ made: gif, frames: Math.ceil(job.centiseconds / 2) }, [gif.buffer]);
+    postMessage({ made: gif, frames: _gifFrameTotal(job.centiseconds) }, [gif.buffer]);
   } else {
     var video = await encodedVideo(job);
     postMessage({ made: video.bytes, frames: video.frames }, [video.bytes.buffer]);

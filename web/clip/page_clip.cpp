@@ -87,6 +87,12 @@ EMSCRIPTEN_KEEPALIVE const char* writeClipGif(double from, int centiseconds) {
 EMSCRIPTEN_KEEPALIVE const char* clipGifBytes() { return gif.bytes; }
 EMSCRIPTEN_KEEPALIVE int clipGifSize() { return static_cast<int>(gif.size); }
 
+EMSCRIPTEN_KEEPALIVE int gifFrameTotal(int centiseconds) {
+    GifClip clip;
+    clip.centiseconds = centiseconds;
+    return static_cast<int>(clipFrameCount(clip));
+}
+
 EMSCRIPTEN_KEEPALIVE int videoFrameTotal(int centiseconds) {
     VideoClip clip;
     clip.centiseconds = centiseconds;

@@ -27,10 +27,6 @@ function askPage(question) {
   });
 }
 
-// The most pixels the native maker takes (picture_limits.h): the header's
-// check stops any picture beyond them, and this one a decoder that disagrees.
-var kMostPixels = 64 * 1024 * 1024;
-
 // Why the file's header says no (null: decode it), and whether its pixels may be transparent.
 function headerVerdict(bytes) {
   var at = _malloc(Math.max(bytes.length, 1));
@@ -55,7 +51,9 @@ async function decodedBitmap(bytes) {
 async function decodedPixels(bytes) {
   var bitmap = await decodedBitmap(bytes);
   var width = bitmap.width, height = bitmap.height;
-  if (width * height > kMostPixels) return { width: width, height: height, tooBig: true };
+  // The header's check stops any picture beyond the most the page takes; this one a decoder that disagrees.
+  var tooBig = _pageSizeRefusal(width, height);
+  if (tooBig) return { refusal: UTF8ToString(tooBig) };
   var context = new OffscreenCanvas(width, height).getContext('2d', { willReadFrequently: true });
   context.drawImage(bitmap, 0, 0);
   bitmap.close();
@@ -89,8 +87,8 @@ async function take(job, ready) {
     return;
   }
   job.bytes = null;
-  if (picture.tooBig) {
-    postMessage({ refused: picture.width + ' x ' + picture.height + ' pixels is more than the page takes (64 megapixels)' });
+  if (picture.refusal) {
+    postMessage({ refused: picture.refusal });
     return;
   }
   if (!verdict.mayHaveAlpha && allClear(picture.rgba)) {

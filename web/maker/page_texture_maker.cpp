@@ -57,6 +57,12 @@ EMSCRIPTEN_KEEPALIVE const char* pageHeaderRefusal(const std::uint8_t* bytes, st
     return refusal.empty() ? nullptr : refusal.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int pageHeaderMayHaveAlpha() { return header.mayHaveAlpha ? 1 : 0; }
+// Why the page does not take the decoded picture of width x height pixels
+// (null: it does), in the same words.
+EMSCRIPTEN_KEEPALIVE const char* pageSizeRefusal(int width, int height) {
+    refusal = sizeRefusal(width, height);
+    return refusal.empty() ? nullptr : refusal.c_str();
+}
 
 // A picture of width x height pixels to come. Returns the band its 8-bit RGBA
 // rows go into, kBandRows of them at a time (bandRows() says how many).

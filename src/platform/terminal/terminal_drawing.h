@@ -5,7 +5,6 @@
 // that turn what the terminal shows into each new picture, and says whether
 // those bytes reached the terminal whole.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -34,22 +33,6 @@ public:
     virtual void draw(const Picture& picture, std::string& out) = 0;
     // Whether the bytes of the last draw() reached the terminal whole.
     virtual void written(bool whole) = 0;
-};
-
-// A picture kept past the show() that gave it, whose pointers hold only meanwhile.
-struct PictureCopy {
-    std::uint8_t pixels[kPictureWidth * kPictureHeight];
-    std::uint8_t colours[256 * 3];
-
-    void take(const Picture& picture) {
-        std::memcpy(pixels, picture.pixels, sizeof pixels);
-        std::memcpy(colours, picture.colours, sizeof colours);
-    }
-    bool same(const Picture& picture) const {
-        return std::memcmp(pixels, picture.pixels, sizeof pixels) == 0 &&
-               std::memcmp(colours, picture.colours, sizeof colours) == 0;
-    }
-    Picture picture() const { return {pixels, colours}; }
 };
 
 enum class TerminalMode { cells, sixel, kitty };

@@ -15,8 +15,6 @@
 // In a page the canvas is the program's window; a page has no terminal.
 #include <emscripten.h>
 
-#include <cstring>
-
 #include "platform/pc/input_status.h"
 #include "platform/presenter.h"
 #include "platform/web/page.h"
@@ -41,12 +39,9 @@ public:
     // A refresh like the one kept last is not offered again: a still frame
     // costs no put at each animation frame.
     void show(const Picture& picture) override {
-        if (kept_ && std::memcmp(pixels_, picture.pixels, kPixels) == 0 &&
-            std::memcmp(colours_, picture.colours, sizeof colours_) == 0)
-            return;
-        std::memcpy(pixels_, picture.pixels, kPixels);
-        std::memcpy(colours_, picture.colours, sizeof colours_);
-        kept_ = true;
+        if (haveKept_ && kept_.same(picture)) return;
+        kept_.take(picture);
+        haveKept_ = true;
         offerPagePicture();
     }
 
@@ -57,10 +52,10 @@ public:
     const std::uint8_t* rgba() {
         std::uint32_t words[256];
         for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* c = colours_ + 3 * i;
+            const std::uint8_t* c = kept_.colours + 3 * i;
             words[i] = c[0] | c[1] << 8 | c[2] << 16 | 0xFF000000u;
         }
-        for (int i = 0; i < kPixels; ++i) rgba_[i] = words[pixels_[i]];
+        for (int i = 0; i < kPixels; ++i) rgba_[i] = words[kept_.pixels[i]];
         converted_ = true;
         return reinterpret_cast<const std::uint8_t*>(rgba_);
     }
@@ -68,10 +63,9 @@ public:
     static CanvasPresenter* shown;
 
 private:
-    bool kept_ = false;
+    bool haveKept_ = false;
     bool converted_ = false;  // the page has put a picture: it takes the refreshes from now on
-    std::uint8_t pixels_[kPixels];
-    std::uint8_t colours_[256 * 3];
+    PictureCopy kept_;
     std::uint32_t rgba_[kPixels];
 };
 
